@@ -1,0 +1,42 @@
+#include "display_state.h"
+
+#include <cstring>
+
+std::uint8_t viewMode = VIEW_TITLE;
+SHORT currentYear = 0;
+SHORT currentBowl = 0;
+SHORT currentTeam = 0;
+SHORT scrollX = 0;
+SHORT scrollLine = 0;
+SHORT charWidth = 0;
+SHORT lineHeight = 0;
+SHORT descender = 0;
+SHORT pageWidth = 0;
+SHORT clientHeight = 0;
+SHORT hScrollMax = 0;
+SHORT vScrollMax = 0;
+char yearText[10] = {};
+char bowlText[20] = {};
+char teamText[20] = {};
+
+HAB hab = 0;
+HWND hwndFrame = 0;
+HWND hwndClient = 0;
+HWND hwndHScroll = 0;
+HWND hwndVScroll = 0;
+HPS paintPS = 0;
+
+void ResetDisplayState()
+{
+    viewMode = VIEW_TITLE;
+    currentYear = currentBowl = currentTeam = 0;
+    scrollX = scrollLine = 0;
+    charWidth = lineHeight = descender = pageWidth = 0;
+    clientHeight = hScrollMax = vScrollMax = 0;
+    std::memset(yearText, 0, sizeof yearText);
+    std::memset(bowlText, 0, sizeof bowlText);
+    std::memset(teamText, 0, sizeof teamText);
+    hab = 0;
+    hwndFrame = hwndClient = hwndHScroll = hwndVScroll = 0;
+    paintPS = 0;
+}

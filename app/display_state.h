@@ -1,0 +1,39 @@
+// What the main window shows and where: process-wide, all zero at start, never freed.
+// The views read it; the window procedure, the keys and the dialogs write it.
+#pragma once
+
+#include "winsys.h"
+
+#include <cstdint>
+
+constexpr std::uint8_t VIEW_TITLE = 0;
+constexpr std::uint8_t VIEW_YEAR = 1;
+constexpr std::uint8_t VIEW_BOWL = 2;
+constexpr std::uint8_t VIEW_TEAM = 3;
+
+extern std::uint8_t viewMode;
+extern SHORT currentYear;
+extern SHORT currentBowl;
+extern SHORT currentTeam;
+extern SHORT scrollX;        // pixels
+extern SHORT scrollLine;     // text lines
+extern SHORT charWidth;
+extern SHORT lineHeight;
+extern SHORT descender;
+extern SHORT pageWidth;      // 80 * charWidth
+extern SHORT clientHeight;
+extern SHORT hScrollMax;
+extern SHORT vScrollMax;
+extern char yearText[10];
+extern char bowlText[20];
+extern char teamText[20];
+
+extern HAB hab;
+extern HWND hwndFrame;
+extern HWND hwndClient;
+extern HWND hwndHScroll;
+extern HWND hwndVScroll;
+extern HPS paintPS;
+
+// Back to the all-zero start state, for tests that run the program more than once.
+void ResetDisplayState();

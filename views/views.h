@@ -1,0 +1,38 @@
+// Page geometry, the pick table and the three views of the main window.
+#pragma once
+
+#include "winsys.h"
+
+#include <cstdint>
+
+constexpr std::uint8_t PICK_NONE = 4;
+constexpr SHORT PICK_CAPACITY = 100;
+
+struct PickRegion {
+    std::uint8_t kind;   // VIEW_YEAR, VIEW_BOWL, VIEW_TEAM; 0 when released
+    char text[21];
+    RECTL rect;
+};
+
+extern PickRegion* pickTable;   // PICK_CAPACITY entries, reserved with the catalogue
+extern SHORT pickCount;
+
+// Reserves the pick table, zero-filled; false when it cannot be reserved.
+bool ReservePickTable();
+
+void ClearPicks();
+void DrawPickText(POINTL point, LONG count, const char* text, std::uint8_t kind);
+void DrawRightAligned(HPS presentationSpace, POINTL* point, LONG count, const char* text);
+// The first recorded region that contains the point, or nullptr.
+const PickRegion* HitTestPicks(const POINTL& point);
+
+// Page geometry: column c's x and the first baseline, with the scroll offsets.
+LONG ColumnX(SHORT column);
+LONG FirstBaseline();
+
+void PaintYearView();
+void PaintBowlView();
+void PaintTeamView();
+
+// Releases the pick table, for tests that run the program more than once.
+void ResetPickTable();
