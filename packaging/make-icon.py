@@ -1,0 +1,313 @@
+#!/usr/bin/env python3
+"""Draws the Talvo icon and writes it out in every form the project needs.
+
+The picture is a tilted American football (brown, white laces and end stripes)
+with a small gold bowl trophy in front of its lower right end, on a transparent
+background.  It is described as shapes over the unit square (x right, y down),
+so one description serves every size:
+
+  dialogs/icon.cpp        the program's 64 x 64, 16-colour icon resource
+  packaging/icons/*.png   the hicolor theme icons, 16 to 256 pixels
+  packaging/icons/talvo.svg  not written: the PNGs cover every size we install
+
+Run it from anywhere:  python3 packaging/make-icon.py
+Only the Python standard library is used.
+"""
+
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The 16 colours, shared by the resource and the PNGs (0x00RRGGBB).
+PALETTE = [
+    0x000000,  # 0  black (also the colour of transparent pixels)
+    0x3B1F0E,  # 1  outline brown
+    0x7A3E17,  # 2  ball brown, shaded side
+    0x9C5220,  # 3  ball brown
+    0xC0743A,  # 4  ball highlight
+    0xFFFFFF,  # 5  white (laces, stripes)
+    0xD8D2C8,  # 6  lace shadow
+    0x5A3A00,  # 7  trophy outline
+    0xB8860B,  # 8  gold, shaded
+    0xE8B923,  # 9  gold
+    0xFFE680,  # 10 gold highlight
+    0x808080,  # 11 grey
+    0xC0C0C0,  # 12 light grey
+    0x000080,  # 13 navy
+    0x008000,  # 14 green
+    0x800000,  # 15 maroon
+]
+OUTLINE, SHADE, BROWN, HILITE, WHITE, LACESHADOW = 1, 2, 3, 4, 5, 6
+GOLD_OUTLINE, GOLD_SHADE, GOLD, GOLD_HILITE = 7, 8, 9, 10
+
+# The football: a pointed oval along an axis tilted up to the right.
+BALL_CX, BALL_CY = 0.44, 0.43
+BALL_A, BALL_B = 0.42, 0.255      # half length, half width
+BALL_ANGLE = math.radians(-35.0)  # negative: the right end points up
+COS, SIN = math.cos(BALL_ANGLE), math.sin(BALL_ANGLE)
+
+# The trophy, in front of the ball's lower right.
+CUP_CX = 0.745
+CUP_TOP, CUP_BOTTOM = 0.50, 0.76
+CUP_HALF = 0.165
+STEM_TOP, STEM_BOTTOM, STEM_HALF = 0.76, 0.85, 0.04
+BASE_TOP, BASE_BOTTOM, BASE_HALF = 0.85, 0.965, 0.15
+
+
+def ball_local(x, y):
+    """Point in the ball's own frame: u along its length, v across it."""
+    dx, dy = x - BALL_CX, y - BALL_CY
+    return dx * COS + dy * SIN, -dx * SIN + dy * COS
+
+
+def in_ball(u, v, shrink=0.0):
+    a, b = BALL_A - shrink, BALL_B - shrink
+    if a <= 0 or b <= 0 or abs(u) >= a:
+        return False
+    return abs(v) <= b * (1.0 - (u / a) ** 2) ** 0.75
+
+
+def cup_half_width(y):
+    """Half width of the trophy's bowl at height y, or None outside it."""
+    if y < CUP_TOP or y > CUP_BOTTOM:
+        return None
+    t = (y - CUP_TOP) / (CUP_BOTTOM - CUP_TOP)
+    # Straight-sided for the upper half, then rounding into the stem.
+    return CUP_HALF * math.sqrt(max(0.0, 1.0 - max(0.0, (t - 0.35) / 0.65) ** 2)) + STEM_HALF * t
+
+
+def in_trophy(x, y, grow=0.0):
+    """The trophy's silhouette, grown by `grow` on every side for its outline."""
+    # Bowl
+    if CUP_TOP - grow <= y <= CUP_BOTTOM + grow:
+        hw = cup_half_width(min(max(y, CUP_TOP), CUP_BOTTOM))
+        if hw is not None and abs(x - CUP_CX) <= hw + grow:
+            return True
+    # Handles: rings either side of the bowl
+    for side in (-1, 1):
+        hx = CUP_CX + side * (CUP_HALF + 0.01)
+        hy = CUP_TOP + 0.085
+        r = math.hypot((x - hx) * 1.0, (y - hy) * 1.25)
+        ring_out, ring_in = 0.075 + grow, max(0.0, 0.035 - grow)
+        if ring_in <= r <= ring_out and side * (x - hx) >= -grow:
+            return True
+    # Stem and base
+    if STEM_TOP - grow <= y <= STEM_BOTTOM + grow and abs(x - CUP_CX) <= STEM_HALF + grow:
+        return True
+    if BASE_TOP - grow <= y <= BASE_BOTTOM + grow and abs(x - CUP_CX) <= BASE_HALF + grow:
+        return True
+    return False
+
+
+def painter(size):
+    """Returns the colour function for an output of `size` pixels."""
+    px = 1.0 / size
+    # Lines never get thinner than about one output pixel, so small sizes stay readable.
+    line = max(0.028, 1.05 * px)
+    outline = max(0.022, 0.95 * px)
+    lace_len = 0.30 if size > 24 else 0.26
+    stitches = 4 if size >= 32 else 3 if size >= 20 else 2
+    stitch_half = 0.36 * BALL_B if size >= 32 else 0.42 * BALL_B
+    stripe_at, stripe_w = 0.66, max(0.055, 1.2 * px)
+
+    def colour(x, y):
+        # Trophy first: it stands in front of the ball.
+        if in_trophy(x, y):
+            hw = cup_half_width(y) if CUP_TOP <= y <= CUP_BOTTOM else None
+            if not in_trophy(x, y, -outline) and not _handle_inner(x, y, outline):
+                return GOLD_OUTLINE
+            if hw is not None and abs(x - CUP_CX) <= hw:
+                rel = (x - CUP_CX) / max(hw, 1e-6)
+                if -0.75 <= rel <= -0.35 and y < CUP_BOTTOM - 0.06:
+                    return GOLD_HILITE
+                if rel > 0.45:
+                    return GOLD_SHADE
+                return GOLD
+            if y >= BASE_TOP and (x - CUP_CX) > BASE_HALF * 0.4:
+                return GOLD_SHADE
+            return GOLD
+        if in_trophy(x, y, outline * 1.6):
+            return None  # a clear gap between trophy and ball
+        u, v = ball_local(x, y)
+        if not in_ball(u, v):
+            return None
+        if not in_ball(u, v, outline):
+            return OUTLINE
+        # End stripes: white bands across the ball near each point.
+        au = abs(u) / BALL_A
+        if stripe_at - stripe_w <= au <= stripe_at + stripe_w * 0.4 and in_ball(u, v, outline * 1.8):
+            return WHITE
+        # Laces: a seam along the middle with stitches across it.
+        lu = lace_len * BALL_A * 2.0
+        if abs(u) <= lu / 2 + line / 2:
+            if abs(v) <= line / 2 and abs(u) <= lu / 2:
+                return WHITE
+            for i in range(stitches):
+                su = -lu / 2 + lu * (i + 0.5) / stitches
+                if abs(u - su) <= line / 2 and abs(v) <= stitch_half:
+                    return WHITE
+                if size >= 48 and abs(u - su - line * 0.9) <= line * 0.35 and abs(v) <= stitch_half:
+                    return LACESHADOW
+        # Shading: light upper-left, darker lower-right.
+        if v < -0.45 * BALL_B and u < 0.25 * BALL_A and in_ball(u, v, outline * 2.5):
+            return HILITE
+        if v > 0.50 * BALL_B * (1.0 - (u / BALL_A) ** 2) ** 0.75:
+            return SHADE
+        return BROWN
+
+    return colour
+
+
+def _handle_inner(x, y, outline):
+    """Inner part of a handle ring (away from its edges), so it is not drawn as outline."""
+    for side in (-1, 1):
+        hx = CUP_CX + side * (CUP_HALF + 0.01)
+        hy = CUP_TOP + 0.085
+        r = math.hypot(x - hx, (y - hy) * 1.25)
+        if 0.035 + outline <= r <= 0.075 - outline and side * (x - hx) >= outline:
+            return True
+    return False
+
+
+def render_indices(size, ss):
+    """Palette index (or None) per pixel, by majority over ss x ss samples."""
+    colour = painter(size)
+    rows = []
+    for py in range(size):
+        row = []
+        for pxl in range(size):
+            votes = {}
+            for sy in range(ss):
+                for sx in range(ss):
+                    c = colour((pxl + (sx + 0.5) / ss) / size, (py + (sy + 0.5) / ss) / size)
+                    votes[c] = votes.get(c, 0) + 1
+            transparent = votes.pop(None, 0)
+            if transparent * 2 > ss * ss or not votes:
+                row.append(None)
+            else:
+                row.append(max(votes.items(), key=lambda kv: (kv[1], -kv[0]))[0])
+        rows.append(row)
+    return rows
+
+
+def render_rgba(size, ss):
+    """Box-filtered RGBA rows (top down) from ss x ss samples a pixel."""
+    colour = painter(size)
+    out = []
+    for py in range(size):
+        row = bytearray()
+        for pxl in range(size):
+            r = g = b = a = 0
+            for sy in range(ss):
+                for sx in range(ss):
+                    c = colour((pxl + (sx + 0.5) / ss) / size, (py + (sy + 0.5) / ss) / size)
+                    if c is not None:
+                        rgb = PALETTE[c]
+                        r += (rgb >> 16) & 255
+                        g += (rgb >> 8) & 255
+                        b += rgb & 255
+                        a += 1
+            n = ss * ss
+            if a:
+                row += bytes((round(r / a), round(g / a), round(b / a), round(255 * a / n)))
+            else:
+                row += bytes(4)
+        out.append(bytes(row))
+    return out
+
+
+def write_png(path, size, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\x00" + row for row in rows)
+    png = (b"\x89PNG\r\n\x1a\n"
+           + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(raw, 9))
+           + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def icon_resource(rows):
+    """Colour bits and the AND/XOR masks of the 64 x 64 resource, rows bottom up."""
+    size = len(rows)
+    colour = bytearray()
+    and_mask = bytearray()
+    xor_mask = bytearray()
+    for row in reversed(rows):
+        for i in range(0, size, 2):
+            hi = row[i] if row[i] is not None else 0
+            lo = row[i + 1] if row[i + 1] is not None else 0
+            colour.append((hi << 4) | lo)
+        for i in range(0, size, 8):
+            bits = 0
+            for j in range(8):
+                if row[i + j] is None:
+                    bits |= 0x80 >> j  # AND 1, XOR 0: transparent
+            and_mask.append(bits)
+            xor_mask.append(0)
+    return bytes(colour), bytes(and_mask + xor_mask)
+
+
+def c_bytes(data, per_line=16):
+    lines = []
+    for i in range(0, len(data), per_line):
+        lines.append("    " + ", ".join("0x%02X" % b for b in data[i:i + per_line]) + ",")
+    return "\n".join(lines)
+
+
+def write_cpp(path, colour, masks):
+    text = f"""// The program's icon: a football with a small bowl trophy, 64 x 64, 16 colours.
+// Generated by packaging/make-icon.py; change the drawing there and run it again.
+#include "icon.h"
+
+namespace {{
+
+// 4 bits a pixel, high nibble first, rows from the bottom up, 32 bytes a row.
+const BYTE kColour[{len(colour)}] = {{
+{c_bytes(colour)}
+}};
+
+// AND mask (64 rows), then XOR mask (64 rows), bottom up, 8 bytes a row.
+// AND 1 with XOR 0 is transparent; AND 0 shows the colour pixel.
+const BYTE kMasks[{len(masks)}] = {{
+{c_bytes(masks)}
+}};
+
+}}  // namespace
+
+const ICONDEF talvoIcon = {{
+    1,
+    64,
+    64,
+    {{{", ".join("0x%08X" % p for p in PALETTE)}}},
+    kColour,
+    kMasks,
+    32,
+    32,
+}};
+"""
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main():
+    rows = render_indices(64, 8)
+    colour, masks = icon_resource(rows)
+    assert len(colour) == 64 * 32 and len(masks) == 8 * 128
+    write_cpp(os.path.join(ROOT, "dialogs", "icon.cpp"), colour, masks)
+
+    icons = os.path.join(ROOT, "packaging", "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in (16, 22, 24, 32, 48, 64, 128, 256):
+        ss = max(4, min(16, 1024 // size))
+        write_png(os.path.join(icons, f"talvo-{size}.png"), size, render_rgba(size, ss))
+
+
+if __name__ == "__main__":
+    main()
