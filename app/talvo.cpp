@@ -1,0 +1,436 @@
+// The program's start-up and the main client window: painting, size changes,
+// scroll bars, keys and double-clicks.
+#include "talvo.h"
+
+#include "catalogue.h"
+#include "dialogs.h"
+#include "display_state.h"
+#include "views.h"
+#include "winsys.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr ULONG MAIN_FRAME_FLAGS = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER |
+                                   FCF_MINBUTTON | FCF_MAXBUTTON | FCF_VERTSCROLL |
+                                   FCF_HORZSCROLL | FCF_TASKLIST | FCF_ICON | FCF_ACCELTABLE;
+static_assert(MAIN_FRAME_FLAGS == 0x0000C8FF);
+
+constexpr SHORT PAGE_LINES = 30;
+constexpr SHORT PAGE_COLUMNS = 80;
+constexpr SHORT LAST_SCROLL_LINE = 29;
+constexpr SHORT HSCROLL_COLUMNS = 8;
+
+void SetSystemPointer(int systemPointer)
+{
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, systemPointer, FALSE));
+}
+
+void RepaintClient(HWND hwnd)
+{
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Whole text lines the client window shows. A zero line height (no font metrics)
+// counts as no line visible rather than dividing by it.
+SHORT VisibleLines()
+{
+    if (lineHeight == 0)
+        return 0;
+    return static_cast<SHORT>(clientHeight / lineHeight);
+}
+
+// Copies at most size - 1 bytes of text and a terminating zero.
+void CopyText(char* target, std::size_t size, const char* text)
+{
+    std::size_t n = 0;
+    while (n + 1 < size && text[n] != '\0') {
+        target[n] = text[n];
+        ++n;
+    }
+    target[n] = '\0';
+}
+
+// Decimal value of a text the way atoi reads it (leading blanks and tabs, an optional
+// sign, the digits up to the first other byte), as a 16-bit value.
+SHORT YearValue(const char* text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    USHORT value = 0;  // wraps like the 16-bit result it becomes
+    while (*text >= '0' && *text <= '9') {
+        value = static_cast<USHORT>(value * 10u + static_cast<USHORT>(*text - '0'));
+        ++text;
+    }
+    if (negative)
+        value = static_cast<USHORT>(0u - value);
+    return static_cast<SHORT>(value);
+}
+
+SHORT FindBowl(const char* name)
+{
+    for (SHORT i = 0; i < bowlCount; ++i)
+        if (std::strcmp(bowlList[i]->name, name) == 0)
+            return i;
+    return -1;
+}
+
+SHORT FindTeam(const char* name)
+{
+    for (SHORT i = 0; i < teamCount; ++i)
+        if (std::strcmp(teamTable[i], name) == 0)
+            return i;
+    return -1;
+}
+
+// Next and previous over a list of `count` entries, wrapping at both ends. With an
+// empty list (or a value that would wrap negative) the index becomes 0, which names no
+// entry and which the view refuses; it is never negative.
+SHORT StepIndexForward(SHORT index, SHORT count)
+{
+    SHORT next = static_cast<SHORT>(index + 1);
+    if (next >= count || next < 0)
+        next = 0;
+    return next;
+}
+
+SHORT StepIndexBack(SHORT index, SHORT count)
+{
+    SHORT previous = static_cast<SHORT>(index - 1);
+    if (previous < 0)
+        previous = static_cast<SHORT>(count - 1);
+    if (previous < 0)
+        previous = 0;
+    return previous;
+}
+
+// The next or previous year, bowl or team of the view shown; false on the title screen.
+bool StepNext()
+{
+    switch (viewMode) {
+    case VIEW_YEAR:
+        currentYear = static_cast<SHORT>(currentYear + 1);
+        if (currentYear >= static_cast<SHORT>(FIRST_SEASON + seasonCount))
+            currentYear = FIRST_SEASON;
+        return true;
+    case VIEW_BOWL:
+        currentBowl = StepIndexForward(currentBowl, bowlCount);
+        return true;
+    case VIEW_TEAM:
+        currentTeam = StepIndexForward(currentTeam, teamCount);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool StepPrevious()
+{
+    switch (viewMode) {
+    case VIEW_YEAR:
+        currentYear = static_cast<SHORT>(currentYear - 1);
+        if (currentYear < FIRST_SEASON)
+            currentYear = static_cast<SHORT>(FIRST_SEASON - 1 + seasonCount);
+        return true;
+    case VIEW_BOWL:
+        currentBowl = StepIndexBack(currentBowl, bowlCount);
+        return true;
+    case VIEW_TEAM:
+        currentTeam = StepIndexBack(currentTeam, teamCount);
+        return true;
+    default:
+        return false;
+    }
+}
+
+MRESULT OnCreate(HWND hwnd)
+{
+    FONTMETRICS metrics{};
+    paintPS = WinGetPS(hwnd);
+    GpiQueryFontMetrics(paintPS, static_cast<LONG>(sizeof metrics), &metrics);
+    charWidth = static_cast<SHORT>(metrics.lAveCharWidth);
+    lineHeight = static_cast<SHORT>(metrics.lMaxBaselineExt);
+    descender = static_cast<SHORT>(metrics.lMaxDescender);
+    WinReleasePS(paintPS);
+
+    pageWidth = static_cast<SHORT>(PAGE_COLUMNS * charWidth);
+
+    HWND frame = WinQueryWindow(hwnd, QW_PARENT, FALSE);
+    hwndHScroll = WinWindowFromID(frame, FID_HORZSCROLL);
+    hwndVScroll = WinWindowFromID(frame, FID_VERTSCROLL);
+
+    WinSetFocus(HWND_DESKTOP, hwnd);
+    return 0;
+}
+
+MRESULT OnPaint(HWND hwnd)
+{
+    RECTL rect{};
+    WinQueryWindowRect(hwnd, &rect);
+    paintPS = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    WinFillRect(paintPS, &rect, CLR_BLACK);
+    GpiSetBackColor(paintPS, CLR_BLACK);
+    switch (viewMode) {
+    case VIEW_YEAR:
+        PaintYearView();
+        break;
+    case VIEW_BOWL:
+        PaintBowlView();
+        break;
+    case VIEW_TEAM:
+        PaintTeamView();
+        break;
+    default:
+        ClearPicks();
+        WinDrawText(paintPS, -1, "Talvorama", &rect, CLR_WHITE, CLR_BACKGROUND,
+                    DT_CENTER | DT_VCENTER);
+        break;
+    }
+    WinEndPaint(paintPS);
+    return 0;
+}
+
+MRESULT OnSize(HWND hwnd, MPARAM mp2)
+{
+    SHORT width = SHORT1FROMMP(mp2);
+    clientHeight = SHORT2FROMMP(mp2);
+
+    hScrollMax = static_cast<SHORT>(pageWidth - width);
+    if (hScrollMax < 0)
+        hScrollMax = 0;
+    if (scrollX > hScrollMax)
+        scrollX = hScrollMax;
+    WinSendMsg(hwndHScroll, SBM_SETSCROLLBAR, MPFROMSHORT(scrollX), MPFROM2SHORT(0, hScrollMax));
+    WinEnableWindow(hwndHScroll, hScrollMax != 0 ? TRUE : FALSE);
+
+    vScrollMax = static_cast<SHORT>(PAGE_LINES - VisibleLines());
+    if (vScrollMax < 0)
+        vScrollMax = 0;
+    if (scrollLine > vScrollMax)
+        scrollLine = vScrollMax;
+    WinSendMsg(hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(scrollLine),
+               MPFROM2SHORT(0, vScrollMax));
+    WinEnableWindow(hwndVScroll, vScrollMax != 0 ? TRUE : FALSE);
+
+    RepaintClient(hwnd);
+    return 0;
+}
+
+// Brings a bar to the offset it should show; repaints only when the offset moved.
+void SynchroniseBar(HWND hwnd, HWND bar, SHORT offset)
+{
+    SHORT position = SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0));
+    if (position == offset)
+        return;
+    WinSendMsg(bar, SBM_SETPOS, MPFROMSHORT(offset), 0);
+    RepaintClient(hwnd);
+}
+
+MRESULT OnVScroll(HWND hwnd, MPARAM mp2)
+{
+    SHORT line = scrollLine;
+    switch (static_cast<USHORT>(SHORT2FROMMP(mp2))) {
+    case SB_LINEUP:
+        line = static_cast<SHORT>(line - 1);
+        break;
+    case SB_LINEDOWN:
+        line = static_cast<SHORT>(line + 1);
+        break;
+    case SB_PAGEUP:
+        line = static_cast<SHORT>(line - VisibleLines());
+        break;
+    case SB_PAGEDOWN:
+        line = static_cast<SHORT>(line + VisibleLines());
+        break;
+    case SB_SLIDERTRACK:
+        line = SHORT1FROMMP(mp2);
+        break;
+    default:
+        break;
+    }
+    if (line > LAST_SCROLL_LINE)
+        line = LAST_SCROLL_LINE;
+    if (line < 0)
+        line = 0;
+    scrollLine = line;
+    SynchroniseBar(hwnd, hwndVScroll, scrollLine);
+    return 0;
+}
+
+MRESULT OnHScroll(HWND hwnd, MPARAM mp2)
+{
+    SHORT step = static_cast<SHORT>(HSCROLL_COLUMNS * charWidth);
+    SHORT x = scrollX;
+    switch (static_cast<USHORT>(SHORT2FROMMP(mp2))) {
+    case SB_LINELEFT:
+    case SB_PAGELEFT:
+        x = static_cast<SHORT>(x - step);
+        break;
+    case SB_LINERIGHT:
+    case SB_PAGERIGHT:
+        x = static_cast<SHORT>(x + step);
+        break;
+    case SB_SLIDERTRACK:
+        x = SHORT1FROMMP(mp2);
+        break;
+    default:
+        break;
+    }
+    SHORT last = static_cast<SHORT>(pageWidth - 1);
+    if (x > last)
+        x = last;
+    if (x < 0)
+        x = 0;
+    scrollX = x;
+    SynchroniseBar(hwnd, hwndHScroll, scrollX);
+    return 0;
+}
+
+MRESULT OnChar(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    // The scroll keys go to the bars, presses and releases alike.
+    switch (static_cast<USHORT>(SHORT2FROMMP(mp2))) {
+    case VK_PAGEUP:
+    case VK_PAGEDOWN:
+    case VK_UP:
+    case VK_DOWN:
+        return WinSendMsg(hwndVScroll, msg, mp1, mp2);
+    case VK_LEFT:
+    case VK_RIGHT:
+        return WinSendMsg(hwndHScroll, msg, mp1, mp2);
+    default:
+        break;
+    }
+
+    if (static_cast<USHORT>(SHORT1FROMMP(mp1)) & KC_KEYUP)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+
+    bool stepped = false;
+    switch (static_cast<USHORT>(SHORT1FROMMP(mp2))) {
+    case 0x006E:  // n
+    case 0x004E:  // N
+    case 0x0020:  // space
+    case 0x4DE0:  // right cursor key
+    case 0x50E0:  // down cursor key
+        stepped = StepNext();
+        break;
+    case 0x0070:  // p
+    case 0x0050:  // P
+    case 0x48E0:  // up cursor key
+    case 0x4BE0:  // left cursor key
+        stepped = StepPrevious();
+        break;
+    default:
+        break;
+    }
+    if (stepped)
+        RepaintClient(hwnd);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT OnDoubleClick(HWND hwnd, MPARAM mp1)
+{
+    POINTL point{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
+    const PickRegion* region = HitTestPicks(point);
+    if (region == nullptr)
+        return 0;
+
+    switch (region->kind) {
+    case VIEW_YEAR:
+        CopyText(yearText, sizeof yearText, region->text);
+        currentYear = YearValue(yearText);
+        break;
+    case VIEW_BOWL: {
+        char name[sizeof bowlText];
+        CopyText(name, sizeof name, region->text);
+        SHORT index = FindBowl(name);
+        if (index < 0)
+            return 0;
+        std::memcpy(bowlText, name, sizeof bowlText);
+        currentBowl = index;
+        break;
+    }
+    case VIEW_TEAM: {
+        char name[sizeof teamText];
+        CopyText(name, sizeof name, region->text);
+        SHORT index = FindTeam(name);
+        if (index < 0)
+            return 0;
+        std::memcpy(teamText, name, sizeof teamText);
+        currentTeam = index;
+        break;
+    }
+    default:
+        return 0;  // a released region leads nowhere
+    }
+    viewMode = region->kind;
+    scrollLine = 0;
+    scrollX = 0;
+    RepaintClient(hwnd);
+    return 0;
+}
+
+}  // namespace
+
+MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_CREATE:
+        return OnCreate(hwnd);
+    case WM_DESTROY:
+        return 0;
+    case WM_SIZE:
+        return OnSize(hwnd, mp2);
+    case WM_COMMAND:
+    case WM_HELP:
+        return RouteCommand(hwnd, msg, mp1, mp2);
+    case WM_PAINT:
+        return OnPaint(hwnd);
+    case WM_VSCROLL:
+        return OnVScroll(hwnd, mp2);
+    case WM_HSCROLL:
+        return OnHScroll(hwnd, mp2);
+    case WM_BUTTON1DBLCLK:
+        return OnDoubleClick(hwnd, mp1);
+    case WM_CHAR:
+        return OnChar(hwnd, msg, mp1, mp2);
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+int TalvoMain(int /*argc*/, char** /*argv*/, char** /*envp*/)
+{
+    catalogueHooks.reserveTables = ReservePickTable;
+    catalogueHooks.setPointer = SetSystemPointer;
+
+    hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "Talvo", CLIENTWNDPROC, 0, 0);
+
+    ULONG flags = MAIN_FRAME_FLAGS;
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Talvo", nullptr, 0, 0,
+                                   ID_RESOURCES, &hwndClient);
+
+    if (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) >= 480)
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
+
+    if (LoadCatalogue() != 0) {
+        QMSG qmsg{};
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+            WinDispatchMsg(hab, &qmsg);
+    } else {
+        WinMessageBox(HWND_DESKTOP, hwndClient, "Unable to access TALVO.DAT", "Talvo", 0,
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+
+    WinDestroyWindow(hwndFrame);
+    WinDestroyMsgQueue(hmq);
+    return static_cast<SHORT>(WinTerminate(hab));
+}
