@@ -29,6 +29,12 @@ const PickRegion* HitTestPicks(const POINTL& point);
 // Page geometry: column c's x and the first baseline, with the scroll offsets.
 LONG ColumnX(SHORT column);
 LONG FirstBaseline();
+// Half a line down: lineHeight / 2, truncated toward zero.
+LONG HalfLine();
+
+// The title screen: empties the pick table and draws "Talvorama" in white, centred in
+// the rectangle. The main window's paint and the views' fallback both use it.
+void PaintTitleScreen(HPS hps, const RECTL& rect);
 
 void PaintYearView();
 void PaintBowlView();

@@ -1,0 +1,312 @@
+// The year, bowl and team views of the main window. Each paints the whole page through
+// paintPS onto the client area that the paint has already filled black, and records
+// every year, bowl and team name it draws in the pick table, in drawing order.
+#include "views.h"
+
+#include "catalogue.h"
+#include "display_state.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+LONG TextLength(const char* text)
+{
+    return static_cast<LONG>(std::strlen(text));
+}
+
+// A text at a column of the current line, not recorded.
+void DrawAtColumn(POINTL& point, SHORT column, const char* text)
+{
+    point.x = ColumnX(column);
+    GpiCharStringAt(paintPS, &point, TextLength(text), text);
+}
+
+// A recorded (or, with PICK_NONE, only drawn) text at a column of the current line.
+void DrawPickAtColumn(POINTL& point, SHORT column, const char* text, std::uint8_t kind)
+{
+    point.x = ColumnX(column);
+    DrawPickText(point, TextLength(text), text, kind);
+}
+
+// A score, "%2d", ending at a column of the current line.
+void DrawScoreEndingAt(POINTL& point, SHORT column, SHORT score)
+{
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%2d", score);
+    point.x = ColumnX(column);
+    DrawRightAligned(paintPS, &point, TextLength(digits), digits);
+}
+
+// An underline from a column, some columns long, on the current line.
+void UnderlineColumns(const POINTL& point, SHORT column, SHORT length)
+{
+    POINTL from{ColumnX(column), point.y};
+    POINTL to{from.x + length * charWidth, point.y};
+    GpiMove(paintPS, &from);
+    GpiLine(paintPS, &to);
+}
+
+// Bounded copy of a catalogue name into a 20-byte display text.
+void CopyName(char (&target)[20], const char* name)
+{
+    const void* end = std::memchr(name, '\0', sizeof target - 1);
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - name) : sizeof target - 1;
+    std::memcpy(target, name, length);
+    target[length] = '\0';
+}
+
+// Winner first: the second side leads only when its score is higher, compared as
+// unsigned 16-bit values. Ties and unscored games keep the file's order.
+struct Sides {
+    const char* leadTeam;
+    SHORT leadScore;
+    const char* otherTeam;
+    SHORT otherScore;
+};
+
+Sides WinnerFirst(const GameRecord& game)
+{
+    if (static_cast<USHORT>(game.score1) < static_cast<USHORT>(game.score2))
+        return {game.team2, game.score2, game.team1, game.score1};
+    return {game.team1, game.score1, game.team2, game.score2};
+}
+
+bool Unscored(const GameRecord& game)
+{
+    return game.score1 == 0 && game.score2 == 0;
+}
+
+SHORT SeasonOf(LONG date)
+{
+    LONG year = 1900 + date / 10000;
+    if ((date % 10000) / 100 < 3)
+        --year;
+    return static_cast<SHORT>(year);
+}
+
+// The view was asked for a bowl or team that the catalogue does not hold.
+void PaintTitleInstead()
+{
+    RECTL rect{};
+    WinQueryWindowRect(hwndClient, &rect);
+    PaintTitleScreen(paintPS, rect);
+}
+
+void RefuseSeason()
+{
+    DosBeep(700, 100);
+    std::snprintf(yearText, sizeof yearText, "%d", currentYear);
+    WinMessageBox(HWND_DESKTOP, hwndClient, "No bowl games on file for this year", yearText, 1,
+                  MB_OK | MB_ICONEXCLAMATION);
+    viewMode = VIEW_TITLE;
+    scrollLine = 0;
+    scrollX = 0;
+    WinInvalidateRect(hwndClient, nullptr, FALSE);
+}
+
+}  // namespace
+
+void PaintYearView()
+{
+    ClearPicks();
+
+    const GameRecord* game = nullptr;
+    if (currentYear >= FIRST_SEASON && currentYear < FIRST_SEASON + SEASON_SLOTS && yearIndex)
+        game = yearIndex[currentYear - FIRST_SEASON];
+    if (game == nullptr) {
+        RefuseSeason();
+        return;
+    }
+
+    char text[40];
+    std::snprintf(text, sizeof text, "%d %s", currentYear, "TALVORAMA");
+    POINTL point{0, FirstBaseline()};
+    GpiSetColor(paintPS, CLR_DARKPINK);
+    DrawAtColumn(point, 18, text);
+
+    GpiSetColor(paintPS, CLR_BROWN);
+    point.y -= 2 * lineHeight;
+    DrawAtColumn(point, 6, "Date");
+    DrawAtColumn(point, 17, "Bowl");
+    DrawAtColumn(point, 45, "Game Result");
+
+    point.y -= HalfLine();
+    UnderlineColumns(point, 4, 9);
+    UnderlineColumns(point, 15, 16);
+    UnderlineColumns(point, 33, 43);
+
+    for (; game != nullptr; game = game->nextInSeason) {
+        const Sides sides = WinnerFirst(*game);
+        const LONG date = game->date;
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d", static_cast<int>((date % 10000) / 100),
+                      static_cast<int>(date % 100), static_cast<int>(date / 10000));
+
+        GpiSetColor(paintPS, CLR_DARKCYAN);
+        point.y -= lineHeight;
+        DrawAtColumn(point, 4, text);
+        DrawPickAtColumn(point, 15, game->bowl->name, VIEW_BOWL);
+
+        GpiSetColor(paintPS, CLR_DARKGREEN);
+        DrawPickAtColumn(point, 33, sides.leadTeam, VIEW_TEAM);
+        DrawPickAtColumn(point, 56, sides.otherTeam, VIEW_TEAM);
+
+        if (Unscored(*game)) {
+            GpiSetColor(paintPS, CLR_DARKCYAN);
+            DrawAtColumn(point, 52, "vs");
+        } else {
+            GpiSetColor(paintPS, CLR_YELLOW);
+            DrawScoreEndingAt(point, 54, sides.leadScore);
+            DrawScoreEndingAt(point, 76, sides.otherScore);
+        }
+    }
+}
+
+void PaintBowlView()
+{
+    ClearPicks();
+    if (bowlList == nullptr || currentBowl < 0 || currentBowl >= bowlCount ||
+        bowlList[currentBowl] == nullptr) {
+        PaintTitleInstead();
+        return;
+    }
+
+    const BowlEntry& bowl = *bowlList[currentBowl];
+    CopyName(bowlText, bowl.name);
+
+    char text[40];
+    std::snprintf(text, sizeof text, "%s Bowl Results", bowlText);
+    POINTL point{0, FirstBaseline()};
+    GpiSetColor(paintPS, CLR_DARKCYAN);
+    DrawAtColumn(point, 28, text);
+
+    // The underline is exactly as wide as the title.
+    point.y -= HalfLine();
+    POINTL box[TXTBOX_COUNT] = {};
+    GpiQueryTextBox(paintPS, TextLength(text), text, TXTBOX_COUNT, box);
+    POINTL from{ColumnX(28), point.y};
+    POINTL to{from.x + box[TXTBOX_BOTTOMRIGHT].x, point.y};
+    GpiMove(paintPS, &from);
+    GpiLine(paintPS, &to);
+
+    point.y -= lineHeight;
+
+    for (const GameRecord* game = bowl.firstGame; game != nullptr; game = game->nextInBowl) {
+        const Sides sides = WinnerFirst(*game);
+
+        GpiSetColor(paintPS, CLR_DARKGREEN);
+        point.y -= lineHeight;
+        std::snprintf(text, sizeof text, "%4d:", SeasonOf(game->date));
+        DrawPickAtColumn(point, 13, text, VIEW_YEAR);
+
+        GpiSetColor(paintPS, CLR_DARKPINK);
+        DrawPickAtColumn(point, 20, sides.leadTeam, VIEW_TEAM);
+        DrawPickAtColumn(point, 44, sides.otherTeam, VIEW_TEAM);
+
+        if (Unscored(*game)) {
+            DrawAtColumn(point, 38, "vs");  // still dark pink, as the names
+        } else {
+            GpiSetColor(paintPS, CLR_YELLOW);
+            DrawScoreEndingAt(point, 40, sides.leadScore);
+            DrawScoreEndingAt(point, 64, sides.otherScore);
+        }
+    }
+}
+
+void PaintTeamView()
+{
+    ClearPicks();
+    if (teamTable == nullptr || currentTeam < 0 || currentTeam >= teamCount) {
+        PaintTitleInstead();
+        return;
+    }
+
+    CopyName(teamText, teamTable[currentTeam]);
+
+    static constexpr char heading[] = "BOWL GAME PARTICIPATION FOR";
+    POINTL point{0, FirstBaseline()};
+    GpiSetColor(paintPS, CLR_DARKRED);
+    DrawAtColumn(point, 24, heading);
+
+    // The name starts half its length in columns, plus one column, left of the
+    // heading's middle; the half length drops its remainder.
+    point.y -= lineHeight;
+    POINTL box[TXTBOX_COUNT] = {};
+    GpiQueryTextBox(paintPS, TextLength(heading), heading, TXTBOX_COUNT, box);
+    const LONG headingWidth = box[TXTBOX_BOTTOMRIGHT].x;
+    const SHORT nameLength = static_cast<SHORT>(std::strlen(teamText));
+    point.x += headingWidth / 2 - (nameLength / 2) * charWidth - charWidth;
+    GpiSetColor(paintPS, CLR_WHITE);
+    GpiCharStringAt(paintPS, &point, nameLength, teamText);
+
+    GpiSetColor(paintPS, CLR_DARKBLUE);
+    point.y -= 2 * lineHeight;
+    DrawAtColumn(point, 23, "Bowl");
+    DrawAtColumn(point, 41, "Opponent");
+    DrawAtColumn(point, 59, "Score");
+
+    point.y -= HalfLine();
+    UnderlineColumns(point, 18, 20);
+    UnderlineColumns(point, 41, 16);
+    UnderlineColumns(point, 58, 8);
+
+    SHORT wins = 0;
+    SHORT losses = 0;
+    SHORT ties = 0;
+    char text[40];
+
+    for (SHORT slot = 0; slot < SEASON_SLOTS && yearIndex != nullptr; ++slot) {
+        // The season's first game in which the team plays is its game that season.
+        const GameRecord* game = yearIndex[slot];
+        const char* opponent = nullptr;
+        SHORT own = 0;
+        SHORT theirs = 0;
+        for (; game != nullptr; game = game->nextInSeason) {
+            if (std::strncmp(game->team1, teamText, sizeof game->team1) == 0) {
+                opponent = game->team2;
+                own = game->score1;
+                theirs = game->score2;
+                break;
+            }
+            if (std::strncmp(game->team2, teamText, sizeof game->team2) == 0) {
+                opponent = game->team1;
+                own = game->score2;
+                theirs = game->score1;
+                break;
+            }
+        }
+        if (game == nullptr)
+            continue;
+
+        GpiSetColor(paintPS, CLR_DARKCYAN);
+        std::snprintf(text, sizeof text, "%4d", FIRST_SEASON + slot);
+        point.y -= lineHeight;
+        DrawPickAtColumn(point, 18, text, VIEW_YEAR);
+        DrawPickAtColumn(point, 24, game->bowl->name, VIEW_BOWL);
+
+        GpiSetColor(paintPS, CLR_DARKPINK);
+        DrawPickAtColumn(point, 41, opponent, VIEW_TEAM);
+
+        if (Unscored(*game))
+            continue;
+
+        if (own > theirs)
+            ++wins;
+        else if (own < theirs)
+            ++losses;
+        else
+            ++ties;
+        GpiSetColor(paintPS, CLR_YELLOW);
+        DrawScoreEndingAt(point, 61, own);
+        DrawAtColumn(point, 62, "-");
+        DrawScoreEndingAt(point, 66, theirs);
+    }
+
+    std::snprintf(text, sizeof text, "Bowl Record: %d-%d-%d", wins, losses, ties);
+    GpiSetColor(paintPS, CLR_DARKGREEN);
+    point.x = ColumnX(32);
+    point.y -= 2 * lineHeight;
+    GpiCharStringAt(paintPS, &point, TextLength(text), text);
+}
