@@ -8,7 +8,6 @@ so one description serves every size:
 
   dialogs/icon.cpp        the program's 64 x 64, 16-colour icon resource
   packaging/icons/*.png   the hicolor theme icons, 16 to 256 pixels
-  packaging/icons/talvo.svg  not written: the PNGs cover every size we install
 
 Run it from anywhere:  python3 packaging/make-icon.py
 Only the Python standard library is used.
@@ -44,17 +43,17 @@ OUTLINE, SHADE, BROWN, HILITE, WHITE, LACESHADOW = 1, 2, 3, 4, 5, 6
 GOLD_OUTLINE, GOLD_SHADE, GOLD, GOLD_HILITE = 7, 8, 9, 10
 
 # The football: a pointed oval along an axis tilted up to the right.
-BALL_CX, BALL_CY = 0.44, 0.43
-BALL_A, BALL_B = 0.42, 0.255      # half length, half width
+BALL_CX, BALL_CY = 0.42, 0.41
+BALL_A, BALL_B = 0.445, 0.25      # half length, half width
 BALL_ANGLE = math.radians(-35.0)  # negative: the right end points up
 COS, SIN = math.cos(BALL_ANGLE), math.sin(BALL_ANGLE)
 
 # The trophy, in front of the ball's lower right.
-CUP_CX = 0.745
-CUP_TOP, CUP_BOTTOM = 0.50, 0.76
-CUP_HALF = 0.165
-STEM_TOP, STEM_BOTTOM, STEM_HALF = 0.76, 0.85, 0.04
-BASE_TOP, BASE_BOTTOM, BASE_HALF = 0.85, 0.965, 0.15
+CUP_CX = 0.76
+CUP_TOP, CUP_BOTTOM = 0.55, 0.78
+CUP_HALF = 0.14
+STEM_TOP, STEM_BOTTOM, STEM_HALF = 0.78, 0.86, 0.035
+BASE_TOP, BASE_BOTTOM, BASE_HALF = 0.86, 0.965, 0.13
 
 
 def ball_local(x, y):
@@ -67,7 +66,7 @@ def in_ball(u, v, shrink=0.0):
     a, b = BALL_A - shrink, BALL_B - shrink
     if a <= 0 or b <= 0 or abs(u) >= a:
         return False
-    return abs(v) <= b * (1.0 - (u / a) ** 2) ** 0.75
+    return abs(v) <= b * (1.0 - (u / a) ** 2) ** 0.85
 
 
 def cup_half_width(y):
@@ -89,9 +88,9 @@ def in_trophy(x, y, grow=0.0):
     # Handles: rings either side of the bowl
     for side in (-1, 1):
         hx = CUP_CX + side * (CUP_HALF + 0.01)
-        hy = CUP_TOP + 0.085
+        hy = CUP_TOP + 0.075
         r = math.hypot((x - hx) * 1.0, (y - hy) * 1.25)
-        ring_out, ring_in = 0.075 + grow, max(0.0, 0.035 - grow)
+        ring_out, ring_in = 0.065 + grow, max(0.0, 0.03 - grow)
         if ring_in <= r <= ring_out and side * (x - hx) >= -grow:
             return True
     # Stem and base
@@ -110,15 +109,18 @@ def painter(size):
     outline = max(0.022, 0.95 * px)
     lace_len = 0.30 if size > 24 else 0.26
     stitches = 4 if size >= 32 else 3 if size >= 20 else 2
-    stitch_half = 0.36 * BALL_B if size >= 32 else 0.42 * BALL_B
-    stripe_at, stripe_w = 0.66, max(0.055, 1.2 * px)
+    stitch_half = 0.36 * BALL_B if size >= 32 else 0.30 * BALL_B
+    stripe_at, stripe_w = (0.66, max(0.055, 1.2 * px)) if size > 16 else (0.62, 1.0 * px)
 
     def colour(x, y):
         # Trophy first: it stands in front of the ball.
         if in_trophy(x, y):
             hw = cup_half_width(y) if CUP_TOP <= y <= CUP_BOTTOM else None
             if not in_trophy(x, y, -outline) and not _handle_inner(x, y, outline):
-                return GOLD_OUTLINE
+                # Small sizes keep the dark edge only where it parts the trophy from the ball.
+                if size > 24 or in_ball(*ball_local(x, y)):
+                    return GOLD_OUTLINE
+                return GOLD_SHADE if x > CUP_CX or y > BASE_TOP else GOLD
             if hw is not None and abs(x - CUP_CX) <= hw:
                 rel = (x - CUP_CX) / max(hw, 1e-6)
                 if -0.75 <= rel <= -0.35 and y < CUP_BOTTOM - 0.06:
@@ -129,8 +131,6 @@ def painter(size):
             if y >= BASE_TOP and (x - CUP_CX) > BASE_HALF * 0.4:
                 return GOLD_SHADE
             return GOLD
-        if in_trophy(x, y, outline * 1.6):
-            return None  # a clear gap between trophy and ball
         u, v = ball_local(x, y)
         if not in_ball(u, v):
             return None
@@ -154,7 +154,7 @@ def painter(size):
         # Shading: light upper-left, darker lower-right.
         if v < -0.45 * BALL_B and u < 0.25 * BALL_A and in_ball(u, v, outline * 2.5):
             return HILITE
-        if v > 0.50 * BALL_B * (1.0 - (u / BALL_A) ** 2) ** 0.75:
+        if v > 0.50 * BALL_B * (1.0 - (u / BALL_A) ** 2) ** 0.85:
             return SHADE
         return BROWN
 
@@ -165,9 +165,9 @@ def _handle_inner(x, y, outline):
     """Inner part of a handle ring (away from its edges), so it is not drawn as outline."""
     for side in (-1, 1):
         hx = CUP_CX + side * (CUP_HALF + 0.01)
-        hy = CUP_TOP + 0.085
+        hy = CUP_TOP + 0.075
         r = math.hypot(x - hx, (y - hy) * 1.25)
-        if 0.035 + outline <= r <= 0.075 - outline and side * (x - hx) >= outline:
+        if 0.03 + outline <= r <= 0.065 - outline and side * (x - hx) >= outline:
             return True
     return False
 
@@ -216,6 +216,21 @@ def render_rgba(size, ss):
             else:
                 row += bytes(4)
         out.append(bytes(row))
+    return out
+
+
+def indices_to_rgba(rows):
+    """Solid palette pixels: crisper than a box filter at the smallest sizes."""
+    out = []
+    for row in rows:
+        line = bytearray()
+        for c in row:
+            if c is None:
+                line += bytes(4)
+            else:
+                rgb = PALETTE[c]
+                line += bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255))
+        out.append(bytes(line))
     return out
 
 
@@ -296,6 +311,10 @@ const ICONDEF talvoIcon = {{
         f.write(text)
 
 
+# Up to this size the PNGs use solid palette pixels instead of a box filter.
+SOLID_UP_TO = 24
+
+
 def main():
     rows = render_indices(64, 8)
     colour, masks = icon_resource(rows)
@@ -306,7 +325,11 @@ def main():
     os.makedirs(icons, exist_ok=True)
     for size in (16, 22, 24, 32, 48, 64, 128, 256):
         ss = max(4, min(16, 1024 // size))
-        write_png(os.path.join(icons, f"talvo-{size}.png"), size, render_rgba(size, ss))
+        if size <= SOLID_UP_TO:
+            pixels = indices_to_rgba(render_indices(size, ss))
+        else:
+            pixels = render_rgba(size, ss)
+        write_png(os.path.join(icons, f"talvo-{size}.png"), size, pixels)
 
 
 if __name__ == "__main__":
