@@ -1,0 +1,936 @@
+// The three views and the pick table, painted for real on the headless driver: what was
+// drawn (text, position, colour), the pick regions recorded, the beeps and boxes.
+#include "catalogue.h"
+#include "display_state.h"
+#include "headless.h"
+#include "views.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The test program has no resources of its own.
+const RESOURCESET moduleResources{};
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// Headless metrics: every byte 8 wide, line 16, descender 4, ascender 12.
+constexpr SHORT kCharWidth = 8;
+constexpr SHORT kLineHeight = 16;
+constexpr SHORT kDescender = 4;
+constexpr LONG kAscender = 12;
+constexpr LONG kClientHeight = 300;
+
+// With these metrics and a client 300 high: the first baseline, and the rows.
+constexpr LONG kY0 = 272;
+constexpr LONG kYearRow1 = kY0 - 2 * 16 - 8 - 16;  // 216
+constexpr LONG kBowlRow1 = kY0 - 8 - 2 * 16;       // 232
+constexpr LONG kTeamRow1 = kY0 - 3 * 16 - 8 - 16;  // 200
+
+constexpr LONG Col(int column) { return column * kCharWidth; }
+
+// What a test paints instead of the view chosen by viewMode, when set.
+std::function<void()> paintHook;
+
+// The main window's paint, as the program does it.
+MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg != WM_PAINT)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    RECTL rect{};
+    WinQueryWindowRect(hwnd, &rect);
+    paintPS = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    WinFillRect(paintPS, &rect, CLR_BLACK);
+    GpiSetBackColor(paintPS, CLR_BLACK);
+    if (paintHook) {
+        paintHook();
+    } else {
+        switch (viewMode) {
+        case VIEW_YEAR: PaintYearView(); break;
+        case VIEW_BOWL: PaintBowlView(); break;
+        case VIEW_TEAM: PaintTeamView(); break;
+        default: PaintTitleScreen(paintPS, rect); break;
+        }
+    }
+    WinEndPaint(paintPS);
+    return 0;
+}
+
+// One data-file line in the file's fixed columns.
+std::string Game(const char* bowl, const char* date, const char* team1, int score1,
+                 const char* team2, int score2)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%-16s%-8s %-16s %2d %-16s %2d", bowl, date, team1, score1,
+                  team2, score2);
+    return line;
+}
+
+struct TextAt {
+    std::string text;
+    LONG x;
+    LONG y;
+    LONG colour;
+    bool operator==(const TextAt&) const = default;
+};
+void PrintTo(const TextAt& t, std::ostream* os)
+{
+    *os << '"' << t.text << "\" at (" << t.x << ", " << t.y << ") colour " << t.colour;
+}
+
+struct LineAt {
+    LONG x1, y1, x2, y2;
+    LONG colour;
+    bool operator==(const LineAt&) const = default;
+};
+void PrintTo(const LineAt& l, std::ostream* os)
+{
+    *os << "line (" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ") colour "
+        << l.colour;
+}
+
+struct Pick {
+    std::uint8_t kind;
+    std::string text;
+    LONG left, bottom, right, top;
+    bool operator==(const Pick&) const = default;
+};
+void PrintTo(const Pick& p, std::ostream* os)
+{
+    *os << "kind " << int(p.kind) << " \"" << p.text << "\" (" << p.left << ", " << p.bottom
+        << ", " << p.right << ", " << p.top << ")";
+}
+
+// The region a text of n bytes gets when drawn at (x, y).
+Pick Region(std::uint8_t kind, const std::string& text, LONG x, LONG y)
+{
+    return {kind, text, x, y, x + LONG(text.size()) * kCharWidth, y + kAscender};
+}
+
+class ViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldDir_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "talvo-views-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+
+        headless::Reset();
+        ResetDisplayState();
+        ResetCatalogue();
+        ResetPickTable();
+        paintHook = nullptr;
+
+        hab = WinInitialize(0);
+        hmq_ = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "ViewsTest", TestClientProc, 0, 0);
+        ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL | FCF_HORZSCROLL;
+        hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "ViewsTest", nullptr, 0,
+                                       0, 1, &hwndClient);
+        ASSERT_NE(hwndClient, NULLHANDLE);
+        SizeClient(640, kClientHeight);
+
+        charWidth = kCharWidth;
+        lineHeight = kLineHeight;
+        descender = kDescender;
+        pageWidth = 80 * kCharWidth;
+    }
+
+    void TearDown() override
+    {
+        paintHook = nullptr;
+        if (hwndFrame != NULLHANDLE)
+            WinDestroyWindow(hwndFrame);
+        WinDestroyMsgQueue(hmq_);
+        WinTerminate(hab);
+        ResetCatalogue();
+        ResetPickTable();
+        ResetDisplayState();
+        std::filesystem::current_path(oldDir_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // Sizes the frame so that the client area is exactly cx by cy.
+    void SizeClient(LONG cx, LONG cy)
+    {
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, cx, cy, SWP_SIZE | SWP_MOVE);
+        RECTL rect{};
+        WinQueryWindowRect(hwndClient, &rect);
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 2 * cx - rect.xRight, 2 * cy - rect.yTop,
+                        SWP_SIZE | SWP_MOVE);
+        WinQueryWindowRect(hwndClient, &rect);
+        ASSERT_EQ(rect.xRight, cx);
+        ASSERT_EQ(rect.yTop, cy);
+        clientHeight = static_cast<SHORT>(cy);
+    }
+
+    void Load(const std::vector<std::string>& lines)
+    {
+        ResetCatalogue();
+        {
+            std::ofstream out("TALVO.DAT", std::ios::binary | std::ios::trunc);
+            for (const std::string& line : lines)
+                out << line << '\n';
+        }
+        catalogueHooks.reserveTables = ReservePickTable;
+        ASSERT_EQ(LoadCatalogue(), 1);
+    }
+
+    // Asks for a repaint and runs the queue until the script has nothing more to do.
+    void Paint()
+    {
+        WinInvalidateRect(hwndClient, nullptr, FALSE);
+        QMSG qmsg{};
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+            WinDispatchMsg(hab, &qmsg);
+    }
+
+    void PaintView(std::uint8_t mode)
+    {
+        viewMode = mode;
+        Paint();
+    }
+
+    static std::vector<TextAt> Texts()
+    {
+        std::vector<TextAt> texts;
+        for (const winsys::DrawOp& op : headless::Drawing())
+            if (op.type == winsys::DrawOp::Type::Text)
+                texts.push_back({op.text, op.from.x, op.from.y, op.colour});
+        return texts;
+    }
+
+    static std::vector<LineAt> Lines()
+    {
+        std::vector<LineAt> lines;
+        for (const winsys::DrawOp& op : headless::Drawing())
+            if (op.type == winsys::DrawOp::Type::Line)
+                lines.push_back({op.from.x, op.from.y, op.to.x, op.to.y, op.colour});
+        return lines;
+    }
+
+    static std::vector<TextAt> TextsOnRow(LONG y)
+    {
+        std::vector<TextAt> row;
+        for (const TextAt& t : Texts())
+            if (t.y == y)
+                row.push_back(t);
+        return row;
+    }
+
+    static std::vector<Pick> Picks()
+    {
+        std::vector<Pick> picks;
+        for (SHORT i = 0; i < pickCount; ++i) {
+            const PickRegion& r = pickTable[i];
+            picks.push_back({r.kind, r.text, r.rect.xLeft, r.rect.yBottom, r.rect.xRight, r.rect.yTop});
+        }
+        return picks;
+    }
+
+    static SHORT BowlIndex(const char* name)
+    {
+        for (SHORT i = 0; i < bowlCount; ++i)
+            if (std::strcmp(bowlList[i]->name, name) == 0)
+                return i;
+        ADD_FAILURE() << "no bowl " << name;
+        return -1;
+    }
+
+    static SHORT TeamIndex(const char* name)
+    {
+        for (SHORT i = 0; i < teamCount; ++i)
+            if (std::strcmp(teamTable[i], name) == 0)
+                return i;
+        ADD_FAILURE() << "no team " << name;
+        return -1;
+    }
+
+    static bool ShowsOnlyTitle()
+    {
+        const std::vector<TextAt> texts = Texts();
+        return texts.size() == 1 && texts[0].text == "Talvorama" && texts[0].colour == CLR_WHITE;
+    }
+
+    HMQ hmq_ = 0;
+    std::filesystem::path dir_;
+    std::filesystem::path oldDir_;
+};
+
+// The worked examples' games: Lakeshore's three bowl games.
+const std::vector<std::string> kLakeshore = {
+    Game("Cobalt", "12/30/83", "Harbor City", 21, "Lakeshore", 10),
+    Game("Granite", "01/01/88", "Northfield", 17, "Lakeshore", 24),
+    Game("Summit", "12/29/90", "Lakeshore", 0, "Ridgeway", 0),
+};
+
+// ------------------------------------------------------------------ geometry
+
+TEST(PageGeometry, ColumnsAndFirstBaselineFollowTheScrollOffsets)
+{
+    struct Case {
+        SHORT scrollLine, scrollX;
+        LONG y0, column15;
+    };
+    const Case cases[] = {{0, 0, 272, 120}, {1, 0, 288, 120}, {0, 16, 272, 104}, {3, 40, 320, 80}};
+    ResetDisplayState();
+    charWidth = 8;
+    lineHeight = 16;
+    descender = 4;
+    clientHeight = 300;
+    for (const Case& c : cases) {
+        scrollLine = c.scrollLine;
+        scrollX = c.scrollX;
+        EXPECT_EQ(FirstBaseline(), c.y0) << "scrollLine " << c.scrollLine;
+        EXPECT_EQ(ColumnX(15), c.column15) << "scrollX " << c.scrollX;
+    }
+    ResetDisplayState();
+}
+
+TEST(PageGeometry, HalfALineTruncates)
+{
+    ResetDisplayState();
+    const std::pair<SHORT, LONG> cases[] = {{16, 8}, {15, 7}, {1, 0}};
+    for (auto [height, half] : cases) {
+        lineHeight = height;
+        EXPECT_EQ(HalfLine(), half) << "lineHeight " << height;
+    }
+    ResetDisplayState();
+}
+
+// ----------------------------------------------------------------- year view
+
+TEST_F(ViewsTest, YearViewWorkedExample)
+{
+    Load({Game("Granite", "01/01/88", "Northfield", 17, "Lakeshore", 24)});
+    currentYear = 1987;
+    PaintView(VIEW_YEAR);
+
+    EXPECT_THAT(Texts(), ElementsAre(TextAt{"1987 TALVORAMA", Col(18), kY0, CLR_DARKPINK},
+                                     TextAt{"Date", Col(6), 240, CLR_BROWN},
+                                     TextAt{"Bowl", Col(17), 240, CLR_BROWN},
+                                     TextAt{"Game Result", Col(45), 240, CLR_BROWN},
+                                     TextAt{"01/01/88", Col(4), kYearRow1, CLR_DARKCYAN},
+                                     TextAt{"Granite", Col(15), kYearRow1, CLR_DARKCYAN},
+                                     TextAt{"Lakeshore", Col(33), kYearRow1, CLR_DARKGREEN},
+                                     TextAt{"Northfield", Col(56), kYearRow1, CLR_DARKGREEN},
+                                     TextAt{"24", Col(52), kYearRow1, CLR_YELLOW},
+                                     TextAt{"17", Col(74), kYearRow1, CLR_YELLOW}));
+    EXPECT_THAT(Lines(), ElementsAre(LineAt{Col(4), 232, Col(13), 232, CLR_BROWN},
+                                     LineAt{Col(15), 232, Col(31), 232, CLR_BROWN},
+                                     LineAt{Col(33), 232, Col(76), 232, CLR_BROWN}));
+    EXPECT_THAT(Picks(), ElementsAre(Region(VIEW_BOWL, "Granite", Col(15), kYearRow1),
+                                     Region(VIEW_TEAM, "Lakeshore", Col(33), kYearRow1),
+                                     Region(VIEW_TEAM, "Northfield", Col(56), kYearRow1)));
+    EXPECT_EQ(viewMode, VIEW_YEAR);
+    EXPECT_THAT(headless::Beeps(), IsEmpty());
+    EXPECT_THAT(headless::Boxes(), IsEmpty());
+}
+
+TEST_F(ViewsTest, YearViewUnscoredGameShowsVsInDarkCyanAndFileOrder)
+{
+    Load({Game("Granite", "01/01/88", "Northfield", 0, "Lakeshore", 0)});
+    currentYear = 1987;
+    PaintView(VIEW_YEAR);
+
+    EXPECT_THAT(TextsOnRow(kYearRow1),
+                ElementsAre(TextAt{"01/01/88", Col(4), kYearRow1, CLR_DARKCYAN},
+                            TextAt{"Granite", Col(15), kYearRow1, CLR_DARKCYAN},
+                            TextAt{"Northfield", Col(33), kYearRow1, CLR_DARKGREEN},
+                            TextAt{"Lakeshore", Col(56), kYearRow1, CLR_DARKGREEN},
+                            TextAt{"vs", Col(52), kYearRow1, CLR_DARKCYAN}));
+}
+
+TEST_F(ViewsTest, YearViewListsTheSeasonInChainOrderOneRowEach)
+{
+    Load({Game("Oak", "12/31/87", "Ames", 3, "Bly", 1), Game("Elm", "01/02/88", "Cor", 5, "Dun", 9),
+          Game("Ash", "01/01/88", "Eck", 2, "Fay", 2)});
+    currentYear = 1987;
+    PaintView(VIEW_YEAR);
+
+    std::vector<TextAt> dates;
+    for (const TextAt& t : Texts())
+        if (t.x == Col(4))
+            dates.push_back(t);
+    EXPECT_THAT(dates, ElementsAre(TextAt{"12/31/87", Col(4), kYearRow1, CLR_DARKCYAN},
+                                   TextAt{"01/02/88", Col(4), kYearRow1 - 16, CLR_DARKCYAN},
+                                   TextAt{"01/01/88", Col(4), kYearRow1 - 32, CLR_DARKCYAN}));
+    ASSERT_EQ(pickCount, 9);
+    EXPECT_EQ(Picks()[3], Region(VIEW_BOWL, "Elm", Col(15), kYearRow1 - 16));
+    EXPECT_EQ(Picks()[4], Region(VIEW_TEAM, "Dun", Col(33), kYearRow1 - 16));
+}
+
+TEST_F(ViewsTest, YearViewShowsTheFirstAndLastSeasons)
+{
+    Load({Game("Oak", "12/31/80", "Ames", 3, "Bly", 1), Game("Elm", "12/31/99", "Cor", 5, "Dun", 9)});
+    for (SHORT year : {SHORT(1980), SHORT(1999)}) {
+        currentYear = year;
+        PaintView(VIEW_YEAR);
+        ASSERT_FALSE(Texts().empty());
+        EXPECT_EQ(Texts()[0], (TextAt{std::to_string(year) + " TALVORAMA", Col(18), kY0, CLR_DARKPINK}));
+        EXPECT_EQ(pickCount, 3);
+    }
+    EXPECT_THAT(headless::Beeps(), IsEmpty());
+    EXPECT_THAT(headless::Boxes(), IsEmpty());
+}
+
+// -------------------------------------------------- winner first, year and bowl views
+
+struct OrderCase {
+    int score1, score2;
+    bool secondLeads;
+    const char* leadScore;
+    const char* otherScore;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.score1 << " to " << c.score2; }
+
+class WinnerFirstTest : public ViewsTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(WinnerFirstTest, YearAndBowlViewsPutTheUnsignedHigherScoreFirst)
+{
+    const OrderCase& c = GetParam();
+    Load({Game("Granite", "01/01/88", "Northfield", c.score1, "Lakeshore", c.score2)});
+    const char* lead = c.secondLeads ? "Lakeshore" : "Northfield";
+    const char* other = c.secondLeads ? "Northfield" : "Lakeshore";
+    const LONG leadWidth = LONG(std::strlen(c.leadScore)) * kCharWidth;
+    const LONG otherWidth = LONG(std::strlen(c.otherScore)) * kCharWidth;
+
+    currentYear = 1987;
+    PaintView(VIEW_YEAR);
+    EXPECT_THAT(TextsOnRow(kYearRow1),
+                ElementsAre(TextAt{"01/01/88", Col(4), kYearRow1, CLR_DARKCYAN},
+                            TextAt{"Granite", Col(15), kYearRow1, CLR_DARKCYAN},
+                            TextAt{lead, Col(33), kYearRow1, CLR_DARKGREEN},
+                            TextAt{other, Col(56), kYearRow1, CLR_DARKGREEN},
+                            TextAt{c.leadScore, Col(54) - leadWidth, kYearRow1, CLR_YELLOW},
+                            TextAt{c.otherScore, Col(76) - otherWidth, kYearRow1, CLR_YELLOW}));
+
+    currentBowl = BowlIndex("Granite");
+    PaintView(VIEW_BOWL);
+    EXPECT_THAT(TextsOnRow(kBowlRow1),
+                ElementsAre(TextAt{"1987:", Col(13), kBowlRow1, CLR_DARKGREEN},
+                            TextAt{lead, Col(20), kBowlRow1, CLR_DARKPINK},
+                            TextAt{other, Col(44), kBowlRow1, CLR_DARKPINK},
+                            TextAt{c.leadScore, Col(40) - leadWidth, kBowlRow1, CLR_YELLOW},
+                            TextAt{c.otherScore, Col(64) - otherWidth, kBowlRow1, CLR_YELLOW}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, WinnerFirstTest,
+                         ::testing::Values(OrderCase{17, 24, true, "24", "17"},
+                                           OrderCase{24, 17, false, "24", "17"},
+                                           OrderCase{0, 7, true, " 7", " 0"},
+                                           OrderCase{7, 0, false, " 7", " 0"},
+                                           OrderCase{14, 14, false, "14", "14"},
+                                           OrderCase{-3, 0, false, "-3", " 0"},
+                                           OrderCase{0, -3, true, "-3", " 0"},
+                                           OrderCase{5, -3, true, "-3", " 5"}));
+
+// ----------------------------------------------------------------- bowl view
+
+TEST_F(ViewsTest, BowlViewWorkedExample)
+{
+    Load({Game("Granite", "01/01/88", "Northfield", 17, "Lakeshore", 24)});
+    std::strcpy(bowlText, "Something else");
+    currentBowl = BowlIndex("Granite");
+    PaintView(VIEW_BOWL);
+
+    EXPECT_THAT(Texts(), ElementsAre(TextAt{"Granite Bowl Results", Col(28), kY0, CLR_DARKCYAN},
+                                     TextAt{"1987:", Col(13), kBowlRow1, CLR_DARKGREEN},
+                                     TextAt{"Lakeshore", Col(20), kBowlRow1, CLR_DARKPINK},
+                                     TextAt{"Northfield", Col(44), kBowlRow1, CLR_DARKPINK},
+                                     TextAt{"24", Col(38), kBowlRow1, CLR_YELLOW},
+                                     TextAt{"17", Col(62), kBowlRow1, CLR_YELLOW}));
+    EXPECT_THAT(Lines(), ElementsAre(LineAt{Col(28), kY0 - 8, Col(28) + 20 * 8, kY0 - 8, CLR_DARKCYAN}));
+    EXPECT_THAT(Picks(), ElementsAre(Region(VIEW_YEAR, "1987:", Col(13), kBowlRow1),
+                                     Region(VIEW_TEAM, "Lakeshore", Col(20), kBowlRow1),
+                                     Region(VIEW_TEAM, "Northfield", Col(44), kBowlRow1)));
+    EXPECT_STREQ(bowlText, "Granite");
+}
+
+TEST_F(ViewsTest, BowlViewUnscoredGameShowsVsInDarkPink)
+{
+    Load({Game("Granite", "01/01/88", "Northfield", 0, "Lakeshore", 0)});
+    currentBowl = BowlIndex("Granite");
+    PaintView(VIEW_BOWL);
+
+    EXPECT_THAT(TextsOnRow(kBowlRow1),
+                ElementsAre(TextAt{"1987:", Col(13), kBowlRow1, CLR_DARKGREEN},
+                            TextAt{"Northfield", Col(20), kBowlRow1, CLR_DARKPINK},
+                            TextAt{"Lakeshore", Col(44), kBowlRow1, CLR_DARKPINK},
+                            TextAt{"vs", Col(38), kBowlRow1, CLR_DARKPINK}));
+}
+
+TEST_F(ViewsTest, BowlViewRowsCarryTheSeasonYearInFileOrder)
+{
+    Load({Game("Granite", "12/31/87", "A", 1, "B", 0), Game("Granite", "01/01/88", "C", 1, "D", 0),
+          Game("Granite", "03/01/88", "E", 1, "F", 0), Game("Granite", "02/28/88", "G", 1, "H", 0),
+          Game("Granite", "12/29/81", "I", 1, "J", 0)});
+    currentBowl = BowlIndex("Granite");
+    PaintView(VIEW_BOWL);
+
+    const char* seasons[] = {"1987:", "1987:", "1988:", "1987:", "1981:"};
+    std::vector<Pick> expected;
+    for (int k = 0; k < 5; ++k)
+        expected.push_back(Region(VIEW_YEAR, seasons[k], Col(13), kBowlRow1 - 16 * k));
+    std::vector<Pick> years;
+    for (const Pick& p : Picks())
+        if (p.kind == VIEW_YEAR)
+            years.push_back(p);
+    EXPECT_THAT(years, ElementsAreArray(expected));
+    EXPECT_EQ(pickCount, 15);
+}
+
+TEST_F(ViewsTest, BowlTitleUnderlineIsAsWideAsTheTitle)
+{
+    Load({Game("Oak", "01/01/88", "A", 1, "B", 0), Game("Granite Peak", "01/01/88", "C", 1, "D", 0)});
+    const std::pair<const char*, LONG> cases[] = {{"Oak", 16 * 8}, {"Granite Peak", 25 * 8}};
+    for (auto [name, width] : cases) {
+        currentBowl = BowlIndex(name);
+        PaintView(VIEW_BOWL);
+        EXPECT_THAT(Lines(), ElementsAre(LineAt{Col(28), kY0 - 8, Col(28) + width, kY0 - 8, CLR_DARKCYAN}))
+            << name;
+        EXPECT_STREQ(bowlText, name);
+    }
+}
+
+// ----------------------------------------------------------------- team view
+
+TEST_F(ViewsTest, TeamViewWorkedExample)
+{
+    Load(kLakeshore);
+    currentTeam = TeamIndex("Lakeshore");
+    PaintView(VIEW_TEAM);
+
+    const LONG r1 = kTeamRow1, r2 = kTeamRow1 - 16, r3 = kTeamRow1 - 32;
+    EXPECT_THAT(Texts(),
+                ElementsAre(TextAt{"BOWL GAME PARTICIPATION FOR", 192, kY0, CLR_DARKRED},
+                            TextAt{"Lakeshore", 260, kY0 - 16, CLR_WHITE},
+                            TextAt{"Bowl", Col(23), kY0 - 48, CLR_DARKBLUE},
+                            TextAt{"Opponent", Col(41), kY0 - 48, CLR_DARKBLUE},
+                            TextAt{"Score", Col(59), kY0 - 48, CLR_DARKBLUE},
+                            TextAt{"1983", Col(18), r1, CLR_DARKCYAN},
+                            TextAt{"Cobalt", Col(24), r1, CLR_DARKCYAN},
+                            TextAt{"Harbor City", Col(41), r1, CLR_DARKPINK},
+                            TextAt{"10", Col(59), r1, CLR_YELLOW},
+                            TextAt{"-", Col(62), r1, CLR_YELLOW},
+                            TextAt{"21", Col(64), r1, CLR_YELLOW},
+                            TextAt{"1987", Col(18), r2, CLR_DARKCYAN},
+                            TextAt{"Granite", Col(24), r2, CLR_DARKCYAN},
+                            TextAt{"Northfield", Col(41), r2, CLR_DARKPINK},
+                            TextAt{"24", Col(59), r2, CLR_YELLOW},
+                            TextAt{"-", Col(62), r2, CLR_YELLOW},
+                            TextAt{"17", Col(64), r2, CLR_YELLOW},
+                            TextAt{"1990", Col(18), r3, CLR_DARKCYAN},
+                            TextAt{"Summit", Col(24), r3, CLR_DARKCYAN},
+                            TextAt{"Ridgeway", Col(41), r3, CLR_DARKPINK},
+                            TextAt{"Bowl Record: 1-1-0", Col(32), r3 - 32, CLR_DARKGREEN}));
+    EXPECT_THAT(Lines(), ElementsAre(LineAt{Col(18), kY0 - 56, Col(38), kY0 - 56, CLR_DARKBLUE},
+                                     LineAt{Col(41), kY0 - 56, Col(57), kY0 - 56, CLR_DARKBLUE},
+                                     LineAt{Col(58), kY0 - 56, Col(66), kY0 - 56, CLR_DARKBLUE}));
+    EXPECT_THAT(Picks(), ElementsAre(Region(VIEW_YEAR, "1983", Col(18), r1),
+                                     Region(VIEW_BOWL, "Cobalt", Col(24), r1),
+                                     Region(VIEW_TEAM, "Harbor City", Col(41), r1),
+                                     Region(VIEW_YEAR, "1987", Col(18), r2),
+                                     Region(VIEW_BOWL, "Granite", Col(24), r2),
+                                     Region(VIEW_TEAM, "Northfield", Col(41), r2),
+                                     Region(VIEW_YEAR, "1990", Col(18), r3),
+                                     Region(VIEW_BOWL, "Summit", Col(24), r3),
+                                     Region(VIEW_TEAM, "Ridgeway", Col(41), r3)));
+    EXPECT_STREQ(teamText, "Lakeshore");
+}
+
+TEST_F(ViewsTest, TeamNameIsCentredByHalfItsLengthWithoutRemainder)
+{
+    const std::pair<const char*, LONG> cases[] = {
+        {"X", 292}, {"Northfld", 260}, {"Lakeshore", 260}, {"Harbor Cty", 252}, {"Sixteen Letters!", 228}};
+    std::vector<std::string> lines;
+    for (auto [name, x] : cases)
+        lines.push_back(Game("Oak", "01/01/88", name, 1, "Opponent", 0));
+    Load(lines);
+    for (auto [name, x] : cases) {
+        currentTeam = TeamIndex(name);
+        PaintView(VIEW_TEAM);
+        EXPECT_THAT(TextsOnRow(kY0 - 16), ElementsAre(TextAt{name, x, kY0 - 16, CLR_WHITE})) << name;
+        EXPECT_STREQ(teamText, name);
+    }
+}
+
+struct RecordCase {
+    int own, theirs;
+    bool teamIsSecond;
+    const char* record;
+    std::vector<std::string> scoreTexts;  // own, "-", theirs; none for an unscored game
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.own << " to " << c.theirs << (c.teamIsSecond ? " as second team" : " as first team");
+}
+
+class TeamRecordTest : public ViewsTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(TeamRecordTest, CountsWithSignedScoresFromTheTeamsSide)
+{
+    const RecordCase& c = GetParam();
+    Load({c.teamIsSecond ? Game("Oak", "01/01/88", "Rival", c.theirs, "Lakeshore", c.own)
+                         : Game("Oak", "01/01/88", "Lakeshore", c.own, "Rival", c.theirs)});
+    currentTeam = TeamIndex("Lakeshore");
+    PaintView(VIEW_TEAM);
+
+    std::vector<TextAt> expected = {TextAt{"1987", Col(18), kTeamRow1, CLR_DARKCYAN},
+                                    TextAt{"Oak", Col(24), kTeamRow1, CLR_DARKCYAN},
+                                    TextAt{"Rival", Col(41), kTeamRow1, CLR_DARKPINK}};
+    if (!c.scoreTexts.empty()) {
+        const std::string& own = c.scoreTexts[0];
+        const std::string& theirs = c.scoreTexts[2];
+        expected.push_back({own, Col(61) - LONG(own.size()) * 8, kTeamRow1, CLR_YELLOW});
+        expected.push_back({"-", Col(62), kTeamRow1, CLR_YELLOW});
+        expected.push_back({theirs, Col(66) - LONG(theirs.size()) * 8, kTeamRow1, CLR_YELLOW});
+    }
+    EXPECT_THAT(TextsOnRow(kTeamRow1), ElementsAreArray(expected));
+    EXPECT_THAT(TextsOnRow(kTeamRow1 - 32),
+                ElementsAre(TextAt{c.record, Col(32), kTeamRow1 - 32, CLR_DARKGREEN}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, TeamRecordTest,
+    ::testing::Values(RecordCase{21, 7, false, "Bowl Record: 1-0-0", {"21", "-", " 7"}},
+                      RecordCase{0, 7, false, "Bowl Record: 0-1-0", {" 0", "-", " 7"}},
+                      RecordCase{0, 7, true, "Bowl Record: 0-1-0", {" 0", "-", " 7"}},
+                      RecordCase{14, 14, true, "Bowl Record: 0-0-1", {"14", "-", "14"}},
+                      RecordCase{-3, 0, false, "Bowl Record: 0-1-0", {"-3", "-", " 0"}},
+                      RecordCase{0, -3, true, "Bowl Record: 1-0-0", {" 0", "-", "-3"}},
+                      RecordCase{0, 0, false, "Bowl Record: 0-0-0", {}}));
+
+TEST_F(ViewsTest, TeamViewTakesTheFirstGameOfEachSeasonInSeasonOrder)
+{
+    Load({Game("Alpha", "12/20/85", "lakeshore", 3, "Xen", 0),
+          Game("Beta", "12/30/85", "Lakeshore", 7, "Yew", 3),
+          Game("Gamma", "12/31/85", "Zed", 10, "Lakeshore", 0),
+          Game("Delta", "12/29/81", "Lakeshore", 0, "Wye", 21)});
+
+    currentTeam = TeamIndex("Lakeshore");
+    PaintView(VIEW_TEAM);
+    const LONG r1 = kTeamRow1, r2 = kTeamRow1 - 16;
+    EXPECT_THAT(Picks(), ElementsAre(Region(VIEW_YEAR, "1981", Col(18), r1),
+                                     Region(VIEW_BOWL, "Delta", Col(24), r1),
+                                     Region(VIEW_TEAM, "Wye", Col(41), r1),
+                                     Region(VIEW_YEAR, "1985", Col(18), r2),
+                                     Region(VIEW_BOWL, "Beta", Col(24), r2),
+                                     Region(VIEW_TEAM, "Yew", Col(41), r2)));
+    EXPECT_THAT(TextsOnRow(r2 - 32), ElementsAre(TextAt{"Bowl Record: 1-1-0", Col(32), r2 - 32, CLR_DARKGREEN}));
+
+    // A name that differs only in letter case is another team with its own games.
+    currentTeam = TeamIndex("lakeshore");
+    PaintView(VIEW_TEAM);
+    EXPECT_THAT(Picks(), ElementsAre(Region(VIEW_YEAR, "1985", Col(18), r1),
+                                     Region(VIEW_BOWL, "Alpha", Col(24), r1),
+                                     Region(VIEW_TEAM, "Xen", Col(41), r1)));
+    EXPECT_THAT(TextsOnRow(r1 - 32), ElementsAre(TextAt{"Bowl Record: 1-0-0", Col(32), r1 - 32, CLR_DARKGREEN}));
+}
+
+// ------------------------------------------------------------ refused season
+
+struct RefusalCase {
+    SHORT year;
+    const char* caption;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << "year " << c.year; }
+
+class RefusedSeasonTest : public ViewsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedSeasonTest, BeepsShowsTheBoxAndFallsBackToTheTitle)
+{
+    const RefusalCase& c = GetParam();
+    Load({Game("Oak", "12/31/84", "Ames", 3, "Bly", 1), Game("Elm", "12/31/86", "Cor", 5, "Dun", 9)});
+    currentYear = 1984;
+    PaintView(VIEW_YEAR);
+    ASSERT_EQ(pickCount, 3);
+
+    scrollLine = 1;
+    scrollX = 16;
+    currentYear = c.year;
+    const int paintsBefore = headless::Paints(hwndClient);
+    PaintView(VIEW_YEAR);
+
+    ASSERT_EQ(headless::Beeps().size(), 1u);
+    EXPECT_EQ(headless::Beeps()[0].frequency, 700u);
+    EXPECT_EQ(headless::Beeps()[0].duration, 100u);
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    const headless::Box& box = headless::Boxes()[0];
+    EXPECT_EQ(box.text, "No bowl games on file for this year");
+    EXPECT_EQ(box.caption, c.caption);
+    EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.owner, hwndClient);
+    EXPECT_EQ(box.id, 1u);
+
+    EXPECT_STREQ(yearText, c.caption);
+    EXPECT_EQ(viewMode, VIEW_TITLE);
+    EXPECT_EQ(scrollLine, 0);
+    EXPECT_EQ(scrollX, 0);
+    // The refusing paint asked for another, which showed the title and recorded nothing.
+    EXPECT_EQ(headless::Paints(hwndClient), paintsBefore + 2);
+    EXPECT_TRUE(ShowsOnlyTitle());
+    EXPECT_EQ(pickCount, 0);
+    EXPECT_EQ(HitTestPicks(POINTL{Col(15) + 1, kYearRow1 + 1}), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, RefusedSeasonTest,
+                         ::testing::Values(RefusalCase{0, "0"}, RefusalCase{-5, "-5"},
+                                           RefusalCase{87, "87"}, RefusalCase{1979, "1979"},
+                                           RefusalCase{2000, "2000"}, RefusalCase{1985, "1985"},
+                                           RefusalCase{-32768, "-32768"}));
+
+// -------------------------------------------------- bowl or team not in the tables
+
+TEST_F(ViewsTest, BowlOrTeamOutsideTheTablesShowsTheTitle)
+{
+    Load(kLakeshore);
+    struct Case {
+        std::uint8_t mode;
+        SHORT index;
+    };
+    const Case cases[] = {{VIEW_BOWL, -1}, {VIEW_BOWL, bowlCount}, {VIEW_BOWL, 32767},
+                          {VIEW_BOWL, -32768}, {VIEW_TEAM, -1}, {VIEW_TEAM, teamCount},
+                          {VIEW_TEAM, MAX_TEAMS}, {VIEW_TEAM, 32767}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " index " << c.index);
+        currentYear = 1987;
+        PaintView(VIEW_YEAR);
+        ASSERT_EQ(pickCount, 3);
+        std::strcpy(bowlText, "Kept bowl");
+        std::strcpy(teamText, "Kept team");
+
+        currentBowl = c.mode == VIEW_BOWL ? c.index : 0;
+        currentTeam = c.mode == VIEW_TEAM ? c.index : 0;
+        PaintView(c.mode);
+        EXPECT_TRUE(ShowsOnlyTitle());
+        EXPECT_EQ(pickCount, 0);
+        EXPECT_STREQ(bowlText, "Kept bowl");
+        EXPECT_STREQ(teamText, "Kept team");
+    }
+    EXPECT_THAT(headless::Beeps(), IsEmpty());
+}
+
+// ------------------------------------------------------------- the pick table
+
+TEST_F(ViewsTest, TheHundredAndFirstNameIsDrawnButNotRecorded)
+{
+    SizeClient(640, 700);
+    std::vector<std::string> lines;
+    for (int k = 0; k < 33; ++k)
+        lines.push_back(Game("Granite", "12/01/87", "Ames", 3, "Bly", 1));
+    lines.push_back(Game("Last", "12/02/87", "Cor", 5, "Dun", 9));
+    Load(lines);
+    currentYear = 1987;
+    PaintView(VIEW_YEAR);
+
+    const LONG y0 = 700 - 28;
+    const LONG row34 = y0 - 40 - 34 * 16;
+    ASSERT_EQ(pickCount, PICK_CAPACITY);
+    EXPECT_EQ(Picks()[99], Region(VIEW_TEAM, "Bly", Col(56), row34 + 16));
+    EXPECT_THAT(TextsOnRow(row34),
+                ElementsAre(TextAt{"12/02/87", Col(4), row34, CLR_DARKCYAN},
+                            TextAt{"Last", Col(15), row34, CLR_DARKCYAN},
+                            TextAt{"Dun", Col(33), row34, CLR_DARKGREEN},
+                            TextAt{"Cor", Col(56), row34, CLR_DARKGREEN},
+                            TextAt{" 9", Col(52), row34, CLR_YELLOW},
+                            TextAt{" 5", Col(74), row34, CLR_YELLOW}));
+    EXPECT_EQ(HitTestPicks(POINTL{Col(15) + 1, row34 + 1}), nullptr);
+    const PickRegion* above = HitTestPicks(POINTL{Col(15) + 1, row34 + 17});
+    ASSERT_NE(above, nullptr);
+    EXPECT_STREQ(above->text, "Granite");
+}
+
+TEST_F(ViewsTest, PickNoneIsDrawnAndNeverRecorded)
+{
+    Load(kLakeshore);
+    std::vector<SHORT> counts;
+    paintHook = [&] {
+        ClearPicks();
+        DrawPickText(POINTL{10, 20}, 3, "abc", PICK_NONE);
+        counts.push_back(pickCount);
+        for (int i = 0; i < PICK_CAPACITY; ++i)
+            DrawPickText(POINTL{0, 40}, 1, "x", VIEW_TEAM);
+        counts.push_back(pickCount);
+        DrawPickText(POINTL{30, 60}, 3, "def", PICK_NONE);
+        DrawPickText(POINTL{50, 80}, 3, "ghi", VIEW_BOWL);
+        counts.push_back(pickCount);
+    };
+    Paint();
+
+    EXPECT_THAT(counts, ElementsAre(0, PICK_CAPACITY, PICK_CAPACITY));
+    const std::vector<TextAt> texts = Texts();
+    ASSERT_EQ(texts.size(), 3u + PICK_CAPACITY);
+    EXPECT_EQ(texts.front().text, "abc");
+    EXPECT_EQ(texts.front().x, 10);
+    EXPECT_EQ(texts.front().y, 20);
+    EXPECT_EQ(texts[texts.size() - 2].text, "def");
+    EXPECT_EQ(texts.back().text, "ghi");
+    EXPECT_EQ(texts.back().x, 50);
+    EXPECT_EQ(texts.back().y, 80);
+    EXPECT_EQ(HitTestPicks(POINTL{51, 81}), nullptr);
+}
+
+TEST_F(ViewsTest, DrawRightAlignedEndsAtThePointAndMovesIt)
+{
+    Load(kLakeshore);
+    const std::pair<const char*, LONG> cases[] = {{" 7", 384}, {"24", 384}, {"Northfield", 320}};
+    std::vector<LONG> moved;
+    paintHook = [&] {
+        ClearPicks();
+        GpiSetColor(paintPS, CLR_YELLOW);
+        for (auto [text, x] : cases) {
+            POINTL point{400, 100};
+            DrawRightAligned(paintPS, &point, LONG(std::strlen(text)), text);
+            moved.push_back(point.x);
+        }
+    };
+    Paint();
+
+    EXPECT_THAT(moved, ElementsAre(384, 384, 320));
+    EXPECT_THAT(Texts(), ElementsAre(TextAt{" 7", 384, 100, CLR_YELLOW}, TextAt{"24", 384, 100, CLR_YELLOW},
+                                     TextAt{"Northfield", 320, 100, CLR_YELLOW}));
+    EXPECT_EQ(pickCount, 0);
+}
+
+TEST_F(ViewsTest, RecordedTextIsBoundedToTwentyCharacters)
+{
+    Load(kLakeshore);
+    const char* longText = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 bytes
+    paintHook = [&] {
+        ClearPicks();
+        DrawPickText(POINTL{0, 100}, LONG(std::strlen(longText)), longText, VIEW_TEAM);
+    };
+    Paint();
+
+    ASSERT_EQ(pickCount, 1);
+    EXPECT_STREQ(pickTable[0].text, "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(pickTable[0].rect.xRight, 25 * kCharWidth);
+}
+
+TEST_F(ViewsTest, HitTestTakesLeftAndBottomEdgesAndTheFirstRegion)
+{
+    Load(kLakeshore);
+    paintHook = [] {
+        ClearPicks();
+        DrawPickText(POINTL{100, 50}, 4, "Oaks", VIEW_TEAM);  // 100..132 x 50..62
+        DrawPickText(POINTL{116, 50}, 4, "Pine", VIEW_BOWL);  // 116..148, overlapping
+    };
+    Paint();
+    ASSERT_EQ(pickCount, 2);
+
+    struct Case {
+        POINTL point;
+        const char* hit;  // nullptr: no region
+    };
+    const Case cases[] = {
+        {{100, 50}, "Oaks"},   // left edge on the baseline
+        {{131, 61}, "Oaks"},   // last pixel inside
+        {{120, 55}, "Oaks"},   // both regions: the first drawn wins
+        {{140, 55}, "Pine"},
+        {{147, 61}, "Pine"},
+        {{148, 55}, nullptr},  // right edge
+        {{100, 62}, nullptr},  // top edge
+        {{100, 49}, nullptr},  // on a descender, below the baseline
+        {{99, 55}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const PickRegion* region = HitTestPicks(c.point);
+        if (c.hit == nullptr) {
+            EXPECT_EQ(region, nullptr) << c.point.x << ", " << c.point.y;
+        } else {
+            ASSERT_NE(region, nullptr) << c.point.x << ", " << c.point.y;
+            EXPECT_STREQ(region->text, c.hit) << c.point.x << ", " << c.point.y;
+        }
+    }
+}
+
+TEST_F(ViewsTest, ScrollingMovesEveryRegionWithItsText)
+{
+    Load(kLakeshore);
+    for (std::uint8_t mode : {VIEW_YEAR, VIEW_BOWL, VIEW_TEAM}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(mode));
+        currentYear = 1987;
+        currentBowl = BowlIndex("Granite");
+        currentTeam = TeamIndex("Lakeshore");
+        scrollLine = 0;
+        scrollX = 0;
+        PaintView(mode);
+        const std::vector<Pick> before = Picks();
+        ASSERT_FALSE(before.empty());
+
+        scrollLine = 1;
+        PaintView(mode);
+        std::vector<Pick> expected = before;
+        for (Pick& p : expected) {
+            p.bottom += kLineHeight;
+            p.top += kLineHeight;
+        }
+        EXPECT_THAT(Picks(), ElementsAreArray(expected));
+
+        scrollX = 16;
+        PaintView(mode);
+        for (Pick& p : expected) {
+            p.left -= 16;
+            p.right -= 16;
+        }
+        EXPECT_THAT(Picks(), ElementsAreArray(expected));
+    }
+}
+
+TEST_F(ViewsTest, ClearPicksReleasesTheEntries)
+{
+    Load(kLakeshore);
+    currentYear = 1987;
+    PaintView(VIEW_YEAR);
+    ASSERT_EQ(pickCount, 3);
+
+    ClearPicks();
+    EXPECT_EQ(pickCount, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pickTable[i].kind, 0) << i;
+    EXPECT_EQ(HitTestPicks(POINTL{Col(15) + 1, kYearRow1 + 1}), nullptr);
+}
+
+TEST(PickTable, ReservedZeroFilledAndEmptiedOnASecondReservation)
+{
+    ResetPickTable();
+    ASSERT_TRUE(ReservePickTable());
+    ASSERT_NE(pickTable, nullptr);
+    for (int i = 0; i < PICK_CAPACITY; ++i) {
+        EXPECT_EQ(pickTable[i].kind, 0);
+        EXPECT_EQ(pickTable[i].text[0], '\0');
+        EXPECT_EQ(pickTable[i].rect.xRight, 0);
+    }
+    pickTable[7].kind = VIEW_TEAM;
+    pickTable[7].text[0] = 'A';
+    pickCount = 8;
+    ASSERT_TRUE(ReservePickTable());
+    EXPECT_EQ(pickCount, 0);
+    EXPECT_EQ(pickTable[7].kind, 0);
+    EXPECT_EQ(pickTable[7].text[0], '\0');
+    ResetPickTable();
+    EXPECT_EQ(pickTable, nullptr);
+    EXPECT_EQ(pickCount, 0);
+}
+
+}  // namespace
