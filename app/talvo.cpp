@@ -187,9 +187,7 @@ MRESULT OnPaint(HWND hwnd)
         PaintTeamView();
         break;
     default:
-        ClearPicks();
-        WinDrawText(paintPS, -1, "Talvorama", &rect, CLR_WHITE, CLR_BACKGROUND,
-                    DT_CENTER | DT_VCENTER);
+        PaintTitleScreen(paintPS, rect);
         break;
     }
     WinEndPaint(paintPS);

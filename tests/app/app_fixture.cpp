@@ -1,0 +1,144 @@
+#include "app_fixture.h"
+
+#include "core.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace talvotest {
+
+std::string GameLine(const char* bowl, const char* date, const char* team1, int score1,
+                     const char* team2, int score2)
+{
+    char line[80];
+    std::snprintf(line, sizeof line, "%-16s%-8s %-16s %2d %-16s %2d\n", bowl, date, team1, score1,
+                  team2, score2);
+    return line;
+}
+
+std::string TenSeasons()
+{
+    return GameLine("Rose", "01/01/81", "Michigan", 23, "Washington", 6) +
+           GameLine("Sugar", "01/01/81", "Georgia", 17, "Notre Dame", 10) +
+           GameLine("Rose", "01/01/82", "Washington", 28, "Iowa", 0) +
+           GameLine("Rose", "01/01/83", "UCLA", 24, "Michigan", 14) +
+           GameLine("Orange", "01/02/84", "Miami", 31, "Nebraska", 30) +
+           GameLine("Rose", "01/01/85", "USC", 20, "Ohio State", 17) +
+           GameLine("Rose", "01/01/86", "UCLA", 45, "Iowa", 28) +
+           GameLine("Rose", "01/01/87", "Arizona State", 22, "Michigan", 15) +
+           GameLine("Gator", "12/31/87", "LSU", 30, "South Carolina", 13) +
+           GameLine("Rose", "01/01/88", "Michigan State", 20, "USC", 17) +
+           GameLine("Rose", "01/02/89", "Michigan", 22, "USC", 14) +
+           GameLine("Rose", "01/01/90", "USC", 17, "Michigan", 10);
+}
+
+Size FrameFor(LONG clientWidth, LONG clientHeight)
+{
+    // Headless frame: border 4 each side, title and menu bars 20 each, scroll bars 16.
+    return {clientWidth + 2 * 4 + 16, clientHeight + 2 * 4 + 20 + 20 + 16};
+}
+
+void ProgramTest::SetUp()
+{
+    ResetDisplayState();
+    ResetPickTable();
+    ResetCatalogue();
+    headless::Reset();
+
+    oldDir_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-app-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary directory");
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+}
+
+void ProgramTest::TearDown()
+{
+    std::filesystem::current_path(oldDir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    ResetPickTable();
+    ResetCatalogue();
+    ResetDisplayState();
+    headless::Reset();
+}
+
+void ProgramTest::WriteData(const std::string& contents)
+{
+    std::ofstream out(dir_ / "TALVO.DAT", std::ios::binary);
+    out << contents;
+}
+
+int ProgramTest::Run()
+{
+    char name[] = "talvo";
+    char* argv[] = {name, nullptr};
+    char* envp[] = {nullptr};
+    return TalvoMain(1, argv, envp);
+}
+
+const PickRegion* ProgramTest::FindRegion(const std::string& text)
+{
+    for (SHORT i = 0; i < pickCount; ++i)
+        if (text == pickTable[i].text)
+            return &pickTable[i];
+    return nullptr;
+}
+
+void ProgramTest::DoubleClickRegion(const std::string& text)
+{
+    At([text] {
+        const PickRegion* region = FindRegion(text);
+        ASSERT_NE(region, nullptr) << "no region " << text;
+        winsys::input::DoubleClick(headless::MainClient(), region->rect.xLeft + 1,
+                                   region->rect.yBottom + 1);
+    });
+}
+
+void ProgramTest::ShowView(std::uint8_t mode, std::function<SHORT()> indexOf)
+{
+    At([mode, indexOf] {
+        SHORT index = indexOf();
+        viewMode = mode;
+        if (mode == VIEW_YEAR)
+            currentYear = index;
+        else if (mode == VIEW_BOWL)
+            currentBowl = index;
+        else if (mode == VIEW_TEAM)
+            currentTeam = index;
+        WinInvalidateRect(hwndClient, nullptr, FALSE);
+    });
+}
+
+void ProgramTest::ShowBowl(const char* name)
+{
+    ShowView(VIEW_BOWL, [name] { return BowlIndex(name); });
+}
+
+void ProgramTest::ShowTeam(const char* name)
+{
+    ShowView(VIEW_TEAM, [name] { return TeamIndex(name); });
+}
+
+SHORT ProgramTest::BowlIndex(const char* name)
+{
+    for (SHORT i = 0; i < bowlCount; ++i)
+        if (std::strcmp(bowlList[i]->name, name) == 0)
+            return i;
+    return -1;
+}
+
+SHORT ProgramTest::TeamIndex(const char* name)
+{
+    for (SHORT i = 0; i < teamCount; ++i)
+        if (std::strcmp(teamTable[i], name) == 0)
+            return i;
+    return -1;
+}
+
+}  // namespace talvotest

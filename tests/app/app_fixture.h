@@ -1,0 +1,59 @@
+// Runs the real program on the headless driver in a temporary directory of its own,
+// with a TALVO.DAT written by the test.
+#pragma once
+
+#include "catalogue.h"
+#include "display_state.h"
+#include "headless.h"
+#include "talvo.h"
+#include "views.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace talvotest {
+
+// One data-file line in the file's fixed columns.
+std::string GameLine(const char* bowl, const char* date, const char* team1, int score1,
+                     const char* team2, int score2);
+
+// Ten seasons, 1980 to 1989, one run each; bowls Gator, Orange, Rose, Sugar.
+std::string TenSeasons();
+
+// The frame size that gives the main client window this size.
+struct Size {
+    LONG cx;
+    LONG cy;
+};
+Size FrameFor(LONG clientWidth, LONG clientHeight);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void WriteData(const std::string& contents);
+    int Run();
+
+    // Script helpers: a check at this point of the run, and a double-click on the first
+    // recorded region with this text (queued from the point where the script stands).
+    static void At(std::function<void()> step) { headless::Call(std::move(step)); }
+    static void DoubleClickRegion(const std::string& text);
+    // Sets the view and asks for a repaint, as a dialog would; the index (a year for the
+    // year view) is worked out when the step runs, with the catalogue loaded.
+    static void ShowView(std::uint8_t mode, std::function<SHORT()> index);
+    static void ShowBowl(const char* name);
+    static void ShowTeam(const char* name);
+
+    static SHORT BowlIndex(const char* name);
+    static SHORT TeamIndex(const char* name);
+    static const PickRegion* FindRegion(const std::string& text);
+
+    std::filesystem::path oldDir_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace talvotest
