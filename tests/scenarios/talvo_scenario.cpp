@@ -1,6 +1,7 @@
 // talvo-scenario: runs the real program on the headless driver with a scripted user and
 // prints, as text, what the main window showed.
 #include "catalogue.h"
+#include "core.h"
 #include "display_state.h"
 #include "headless.h"
 #include "talvo.h"
@@ -64,6 +65,7 @@ Output: for each "show", and once more when the program has ended:
   == show N (line L)     or   == end
   state view=V year=Y bowl=B team=T scrollX=X scrollLine=L
   texts year="..." bowl="..." team="..."
+  frame X Y WxH visible|hidden, then client WxH     (or "frame destroyed")
   the main client window's last paint, one line per filled rectangle, text and line,
   and the scroll bars, as the headless driver describes them
   pick I KIND "TEXT" LEFT BOTTOM RIGHT TOP    for each recorded pick region
@@ -133,6 +135,14 @@ void PrintState()
               << " scrollLine=" << scrollLine << "\n";
     std::cout << "texts year=" << Quote(yearText) << " bowl=" << Quote(bowlText)
               << " team=" << Quote(teamText) << "\n";
+    if (const winsys::Window* frame = winsys::Find(hwndFrame)) {
+        std::cout << "frame " << frame->x << " " << frame->y << " " << frame->cx << "x"
+                  << frame->cy << (frame->visible ? " visible" : " hidden") << "\n";
+        if (const winsys::Window* client = winsys::Find(hwndClient))
+            std::cout << "client " << client->cx << "x" << client->cy << "\n";
+    } else {
+        std::cout << "frame destroyed\n";
+    }
     std::string drawing = headless::DescribeDrawing();
     std::cout << drawing;
     if (!drawing.empty() && drawing.back() != '\n')
