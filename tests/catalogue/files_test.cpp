@@ -1,0 +1,357 @@
+// Reading the file: line ends, Ctrl-Z, the 79-byte pieces, and the files a user can
+// meet: missing, not a regular file, unreadable, empty, binary, huge.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "catalogue.h"
+#include "catalogue_reader.h"
+#include "test_support.h"
+
+using talvo_test::Game;
+using talvo_test::Lines;
+using talvo_test::LoadText;
+using talvo_test::Snapshot;
+using talvo_test::TeamNames;
+using ::testing::ElementsAre;
+
+namespace {
+
+class CatalogueFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCatalogue();
+        catalogueHooks = CatalogueHooks{};
+    }
+    void TearDown() override {
+        ResetCatalogue();
+        catalogueHooks = CatalogueHooks{};
+        catalogueReserve = nullptr;
+    }
+    int Load(const std::string& bytes, talvo_test::RecordOrder* order = nullptr) {
+        talvo_test::WriteBytes(dir_.File("TALVO.DAT"), bytes);
+        if (order != nullptr) *order = talvo_test::RecordOrder{};
+        int result = LoadCatalogueFrom("TALVO.DAT", order);
+        if (result == 1) {
+            EXPECT_EQ(VerifyCatalogue(order != nullptr ? &order->records : nullptr), "");
+        }
+        return result;
+    }
+    static std::size_t GameCount() {
+        std::size_t n = 0;
+        for (int b = 0; b < bowlCount; ++b)
+            for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl) ++n;
+        return n;
+    }
+    talvo_test::TempDir dir_;
+};
+
+const std::vector<std::string> kSample = {
+    "; a comment",
+    Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "17"),
+    "",
+    Game("Sun", "12/24/87", "Ohio State", "", "Texas", ""),
+    Game("Rose", "1/1/89", "Michigan", "22", "USC", "14"),
+};
+
+TEST_F(CatalogueFile, CarriageReturnLineFeedLoadsLikeLineFeed) {
+    ASSERT_EQ(Load(Lines(kSample)), 1);
+    std::string withLf = Snapshot();
+    std::string crlf;
+    for (const auto& l : kSample) crlf += l + "\r\n";
+    ASSERT_EQ(Load(crlf), 1);
+    EXPECT_EQ(Snapshot(), withLf);
+    EXPECT_EQ(GameCount(), 3u);
+}
+
+TEST_F(CatalogueFile, ACarriageReturnNotBeforeALineFeedStaysInTheLine) {
+    ASSERT_EQ(Load(Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "") + "\r\r\n" +
+                   Game("Rose", "1/1/89", "Iowa", "21", "Auburn", "") + "\r\n"),
+              1);
+    EXPECT_THAT(TeamNames(), ElementsAre("Auburn", "Auburn\r", "Iowa"));
+}
+
+TEST_F(CatalogueFile, CtrlZEndsTheFileAndTheLastLineNeedsNoLineFeed) {
+    talvo_test::RecordOrder order;
+    std::string before = Lines({kSample[1]}) + kSample[3];   // no line feed before the Ctrl-Z
+    ASSERT_EQ(Load(before + "\x1A\n" + kSample[4] + "\n", &order), 1);
+    EXPECT_EQ(GameCount(), 2u);
+    EXPECT_EQ(order.summary.end, ReadEnd::CtrlZ);
+    EXPECT_EQ(order.summary.endOffset, static_cast<long long>(before.size()));
+
+    ASSERT_EQ(Load(Lines({kSample[1]}) + kSample[4], &order), 1);   // no Ctrl-Z, no final line feed
+    EXPECT_EQ(GameCount(), 2u);
+}
+
+TEST_F(CatalogueFile, ACarriageReturnBeforeCtrlZStaysAndEndsTheLastName) {
+    ASSERT_EQ(Load(Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "") + "\r\x1A"), 1);
+    EXPECT_THAT(TeamNames(), ElementsAre("Auburn\r", "Iowa"));
+}
+
+std::string Padded(std::string line, std::size_t length, char fill = ' ') {
+    line.resize(length, fill);
+    return line;
+}
+
+TEST_F(CatalogueFile, LongLinesAreReadInPiecesOf79Bytes) {
+    const std::string game = Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "17");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t games;
+        std::vector<int> pieceColumns;   // firstColumn of every piece, in order
+    } cases[] = {
+        {"79 bytes and a line feed", Padded(game, 79, 'x') + "\n", 1, {0, 79}},
+        {"79 bytes and CR LF", Padded(game, 79, 'x') + "\r\n", 1, {0, 79}},
+        {"100 bytes", Padded(game, 100, 'x') + "\n", 1, {0, 79}},
+        {"a game after a 79-byte comment", Padded(";", 79, '-') + game + "\n", 1, {0, 79}},
+        {"three games in one line", Padded(game, 79) + Padded(game, 79) + game + "\n", 3, {0, 79, 158}},
+    };
+    for (const Case& c : cases) {
+        talvo_test::RecordOrder order;
+        ASSERT_EQ(Load(c.bytes, &order), 1) << c.name;
+        EXPECT_EQ(GameCount(), c.games) << c.name;
+        std::vector<int> columns;
+        for (const auto& seen : order.reports) {
+            columns.push_back(seen.firstColumn);
+            EXPECT_EQ(seen.lineNumber, 1) << c.name;
+        }
+        EXPECT_EQ(columns, c.pieceColumns) << c.name;
+    }
+}
+
+TEST_F(CatalogueFile, LineNumbersCountLineFeeds) {
+    talvo_test::RecordOrder order;
+    ASSERT_EQ(Load(Lines(kSample) + Padded("", 100, 'y') + "\n" + kSample[1], &order), 1);
+    std::vector<long> numbers;
+    for (const auto& seen : order.reports) numbers.push_back(seen.lineNumber);
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4, 5, 6, 6, 7));
+}
+
+TEST_F(CatalogueFile, MissingFileFails) {
+    LoadFailure why = LoadFailure::None;
+    int error = 0;
+    EXPECT_EQ(LoadCatalogueFrom("TALVO.DAT", nullptr, &why, &error), 0);
+    EXPECT_EQ(why, LoadFailure::CannotOpen);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(LoadCatalogue(), 0);
+}
+
+TEST_F(CatalogueFile, ANameThatIsNotARegularFileCannotBeOpened) {
+    struct Case {
+        const char* name;
+        void (*make)();
+    } cases[] = {
+        {"directory", [] { ASSERT_EQ(::mkdir("TALVO.DAT", 0755), 0); }},
+        {"FIFO", [] { ASSERT_EQ(::mkfifo("TALVO.DAT", 0644), 0); }},
+        {"device", [] { ASSERT_EQ(::symlink("/dev/zero", "TALVO.DAT"), 0); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("TALVO.DAT");
+        c.make();
+        LoadFailure why = LoadFailure::None;
+        EXPECT_EQ(LoadCatalogueFrom("TALVO.DAT", nullptr, &why), 0) << c.name;
+        EXPECT_EQ(why, LoadFailure::NotRegularFile) << c.name;
+        EXPECT_EQ(LoadCatalogue(), 0) << c.name;
+    }
+}
+
+TEST_F(CatalogueFile, AnUnreadableFileFails) {
+    talvo_test::WriteBytes("TALVO.DAT", Lines(kSample));
+    ASSERT_EQ(::chmod("TALVO.DAT", 0), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(LoadCatalogue(), 0);
+        return;
+    }
+    // Root reads anything: load in a child that has dropped to an ordinary user.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        LoadFailure why = LoadFailure::None;
+        int error = 0;
+        int result = LoadCatalogueFrom("TALVO.DAT", nullptr, &why, &error);
+        ::_exit(result == 0 && why == LoadFailure::CannotOpen && error == EACCES ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded or failed for another reason, 3: could not drop root";
+}
+
+TEST_F(CatalogueFile, AnEmptyFileGivesAnEmptyCatalogue) {
+    ASSERT_EQ(Load(""), 1);
+    EXPECT_EQ(bowlCount, 0);
+    EXPECT_EQ(teamCount, 0);
+    EXPECT_EQ(seasonCount, 0);
+}
+
+TEST_F(CatalogueFile, BinaryDataLoadsWithoutHarm) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::string bytes(1 << 16, '\0');
+        unsigned x = seed;
+        for (char& c : bytes) {
+            x = x * 1664525u + 1013904223u;
+            c = static_cast<char>(x >> 24);
+        }
+        ASSERT_EQ(Load(bytes), 1) << seed;
+    }
+    // Bytes that look like the columns but hold every control byte in the names.
+    std::string lines;
+    for (int b = 0; b < 256; ++b) {
+        if (b == '\n' || b == 0x1A) continue;
+        std::string name(10, static_cast<char>(b));
+        lines += Game(name, "1/1/88", name, "1", "x" + name, "2") + "\n";
+    }
+    ASSERT_EQ(Load(lines), 1);
+    EXPECT_GT(bowlCount, 0);
+}
+
+TEST_F(CatalogueFile, AMegabyteLineIsReadPieceByPiece) {
+    const std::string game = Padded(Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "17"), 79);
+    std::string line;
+    while (line.size() < (1u << 20)) line += game;
+    ASSERT_EQ(Load(std::string(1 << 20, 'x') + "\n" + line + "\n" + kSample[4]), 1);
+    EXPECT_EQ(GameCount(), line.size() / 79 + 1);
+}
+
+TEST_F(CatalogueFile, MoreBowlsAndTeamsThanTheTablesHoldLoadWhatFits) {
+    std::string lines;
+    for (int k = 0; k < 300; ++k)
+        lines += Game("Bowl " + std::to_string(k), "12/1/90", "T" + std::to_string(2 * k), "3",
+                      "T" + std::to_string(2 * k + 1), "4") + "\n";
+    ASSERT_EQ(Load(lines), 1);
+    EXPECT_EQ(bowlCount, 50);
+    EXPECT_EQ(teamCount, 100);
+    EXPECT_EQ(GameCount(), 50u);
+}
+
+TEST_F(CatalogueFile, ALargeFileLoads) {
+    // About 100 MB: 1,600,000 lines of 64 bytes, twenty season runs in order.
+    constexpr int kLines = 1600000;
+    {
+        std::FILE* out = std::fopen("TALVO.DAT", "wb");
+        ASSERT_NE(out, nullptr);
+        for (int k = 0; k < kLines; ++k) {
+            int season = 1980 + k / (kLines / 20);
+            char date[16];
+            std::snprintf(date, sizeof date, "12/%02d/%02d", 1 + k % 28, season % 100);
+            std::string line = Game("Bowl " + std::to_string(k % 40), date, "Team " + std::to_string(k % 90),
+                                    std::to_string(k % 60), "Team " + std::to_string((k + 1) % 90),
+                                    std::to_string(k % 50)) + "\n";
+            ASSERT_EQ(std::fwrite(line.data(), 1, line.size(), out), line.size());
+        }
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    EXPECT_GT(std::filesystem::file_size("TALVO.DAT"), 100'000'000u);
+    ASSERT_EQ(LoadCatalogue(), 1);
+    EXPECT_EQ(bowlCount, 40);
+    EXPECT_EQ(teamCount, 90);
+    EXPECT_EQ(seasonCount, 20);
+    EXPECT_EQ(GameCount(), static_cast<std::size_t>(kLines));
+    EXPECT_EQ(VerifyCatalogue(nullptr), "");
+    std::filesystem::remove("TALVO.DAT");
+}
+
+TEST_F(CatalogueFile, LoadingLeavesTheFileUntouched) {
+    const std::string bytes = Lines(kSample) + "\x1A trailing";
+    talvo_test::WriteBytes("TALVO.DAT", bytes);
+    struct timespec times[2] = {{1000000000, 123456789}, {1000000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "TALVO.DAT", times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat("TALVO.DAT", &before), 0);
+    ASSERT_EQ(LoadCatalogue(), 1);
+    struct stat after {};
+    ASSERT_EQ(::stat("TALVO.DAT", &after), 0);
+    EXPECT_EQ(talvo_test::ReadBytes("TALVO.DAT"), bytes);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(CatalogueFile, SeasonCountStopsAtItsLargestValue) {
+    std::string lines;
+    for (int k = 0; k < 33000; ++k) lines += Game("Rose", k % 2 ? "12/1/85" : "12/1/86", "A", "1", "B", "2") + "\n";
+    ASSERT_EQ(Load(lines), 1);
+    EXPECT_EQ(seasonCount, 32767);
+}
+
+std::vector<int> pointerCalls;
+int hookCalls = 0;
+
+TEST_F(CatalogueFile, HooksShowTheWaitPointerAndReserveTheOtherTables) {
+    talvo_test::WriteBytes("TALVO.DAT", Lines(kSample));
+    pointerCalls.clear();
+    hookCalls = 0;
+    catalogueHooks.setPointer = [](int p) { pointerCalls.push_back(p); };
+    catalogueHooks.reserveTables = [] {
+        ++hookCalls;
+        return true;
+    };
+    ASSERT_EQ(LoadCatalogue(), 1);
+    EXPECT_THAT(pointerCalls, ElementsAre(3, 1));
+    EXPECT_EQ(hookCalls, 1);
+
+    pointerCalls.clear();
+    catalogueHooks.reserveTables = [] {
+        ++hookCalls;
+        return false;
+    };
+    EXPECT_EQ(LoadCatalogue(), 0);
+    EXPECT_TRUE(pointerCalls.empty());
+    EXPECT_EQ(hookCalls, 2);
+
+    std::filesystem::remove("TALVO.DAT");
+    EXPECT_EQ(LoadCatalogue(), 0);
+    EXPECT_TRUE(pointerCalls.empty());
+    EXPECT_EQ(hookCalls, 2);   // no reservation without a file
+}
+
+int reservesLeft = 0;
+
+TEST_F(CatalogueFile, AFailedReservationFailsTheLoad) {
+    talvo_test::WriteBytes("TALVO.DAT", Lines(kSample));
+    struct Case {
+        int succeeding;          // reservations that succeed before one fails
+        std::vector<int> pointer;
+        LoadFailure why;
+    } cases[] = {
+        {0, {}, LoadFailure::NoTables},        {2, {}, LoadFailure::NoTables},
+        {3, {3, 1}, LoadFailure::NoMemory},    // the first record
+        {4, {3, 1}, LoadFailure::NoMemory},    // the first bowl entry
+        {7, {3, 1}, LoadFailure::NoMemory},    // the third record
+    };
+    catalogueHooks.setPointer = [](int p) { pointerCalls.push_back(p); };
+    for (const Case& c : cases) {
+        pointerCalls.clear();
+        reservesLeft = c.succeeding;
+        catalogueReserve = [](std::size_t size) -> void* {
+            if (reservesLeft-- <= 0) return nullptr;
+            return std::calloc(1, size);
+        };
+        LoadFailure why = LoadFailure::None;
+        EXPECT_EQ(LoadCatalogueFrom("TALVO.DAT", nullptr, &why), 0) << c.succeeding;
+        EXPECT_EQ(why, c.why) << c.succeeding;
+        EXPECT_EQ(pointerCalls, c.pointer) << c.succeeding;
+        EXPECT_EQ(bowlCount, 0);
+    }
+    catalogueReserve = nullptr;
+    EXPECT_EQ(LoadCatalogue(), 1);
+}
+
+}  // namespace
