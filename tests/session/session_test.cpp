@@ -1,0 +1,824 @@
+// A seeded random user drives the whole program on the headless driver: menus, Ctrl
+// keys, dialogs, typing, list choices, message boxes, the stepping keys, scroll bars,
+// sliders, double-clicks and resizes. The script grows as the session goes on: each
+// scripted step appends the next random action and another step, also inside the modal
+// loops of dialogs and message boxes. After every action the display state, the scroll
+// offsets and the pick table are checked against the catalogue.
+//
+// TALVO_SESSION_ACTIONS: actions of each session (default 7000);
+// TALVO_SESSION_SEED: the seed (default fixed, so that a run can be repeated).
+#include "catalogue.h"
+#include "core.h"
+#include "dialogs.h"
+#include "display_state.h"
+#include "headless.h"
+#include "talvo.h"
+#include "views.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr long DEFAULT_ACTIONS = 7000;
+constexpr std::uint64_t DEFAULT_SEED = 19871231;
+constexpr std::size_t RECENT_ACTIONS = 30;
+
+long ActionsFromEnvironment()
+{
+    const char* text = std::getenv("TALVO_SESSION_ACTIONS");
+    if (text == nullptr || *text == '\0')
+        return DEFAULT_ACTIONS;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value <= 0)
+        throw std::invalid_argument(std::string("TALVO_SESSION_ACTIONS is not a positive number: ") +
+                                    text);
+    return value;
+}
+
+std::uint64_t SeedFromEnvironment()
+{
+    const char* text = std::getenv("TALVO_SESSION_SEED");
+    if (text == nullptr || *text == '\0')
+        return DEFAULT_SEED;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(text, &end, 0);
+    if (errno != 0 || *end != '\0')
+        throw std::invalid_argument(std::string("TALVO_SESSION_SEED is not a number: ") + text);
+    return value;
+}
+
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return '"' + out + '"';
+}
+
+// The pick-region text of a season year: "%4d" (team view) or "%4d:" (bowl view).
+bool IsYearText(const std::string& text)
+{
+    if (text.size() != 4 && !(text.size() == 5 && text[4] == ':'))
+        return false;
+    int year = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        year = year * 10 + (text[i] - '0');
+    }
+    return year >= 1980 && year <= 1999;
+}
+
+class RandomUser {
+public:
+    RandomUser(std::uint64_t seed, long actions) : rng_(seed), seed_(seed), budget_(actions) {}
+
+    void Start()
+    {
+        headless::Call([this] { Step(); });
+    }
+
+    long Done() const { return done_; }
+    const std::string& Failure() const { return failure_; }
+    SHORT LoadedBowls() const { return loadedBowls_; }
+    SHORT LoadedTeams() const { return loadedTeams_; }
+
+    // The state after the program has ended must still hold.
+    void FinalCheck()
+    {
+        if (failure_.empty())
+            Check();
+    }
+
+private:
+    // ------------------------------------------------------------ randomness
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+    bool Chance(int percent) { return Below(100) < percent; }
+    template <class T>
+    T OneOf(std::initializer_list<T> values)
+    {
+        return *(values.begin() + Below(static_cast<int>(values.size())));
+    }
+
+    // ------------------------------------------------------------ the session
+    void Step()
+    {
+        if (!failure_.empty())
+            return;
+        if (!loaded_)
+            Loaded();
+        Check();
+        if (!failure_.empty())
+            return;
+        if (done_ >= budget_) {
+            Finish();
+            return;
+        }
+        ++done_;
+        Act();
+        headless::Call([this] { Step(); });
+    }
+
+    // The catalogue as loaded; the first step runs in the message loop, after loading.
+    void Loaded()
+    {
+        loaded_ = true;
+        loadedBowls_ = bowlCount;
+        loadedTeams_ = teamCount;
+        for (SHORT i = 0; i < bowlCount; ++i)
+            bowls_.push_back(bowlList[i]->name);
+        for (SHORT i = 0; i < teamCount; ++i)
+            teams_.push_back(teamTable[i]);
+        bowlSet_.insert(bowls_.begin(), bowls_.end());
+        teamSet_.insert(teams_.begin(), teams_.end());
+    }
+
+    void Finish()
+    {
+        switch (Below(3)) {
+        case 0:
+            Note("Close");
+            headless::Close();
+            break;
+        case 1:
+            Note("Ctrl+X");
+            headless::Ctrl('x');
+            break;
+        default:
+            Note("Menu IDM_EXIT");
+            headless::Menu(IDM_EXIT);
+            break;
+        }
+        // The script ends here: an open box is answered, an open dialog gets Escape and
+        // the main frame is closed, so the program ends whatever the last action was.
+    }
+
+    void Note(const std::string& action)
+    {
+        recent_.push_back("#" + std::to_string(done_) + " " + action);
+        if (recent_.size() > RECENT_ACTIONS)
+            recent_.pop_front();
+    }
+
+    void Fail(const std::string& what)
+    {
+        if (!failure_.empty())
+            return;
+        std::ostringstream out;
+        out << what << "\n  seed " << seed_ << " (TALVO_SESSION_SEED=" << seed_
+            << "), after action " << done_ << " of " << budget_ << "; last actions:";
+        for (const auto& action : recent_)
+            out << "\n    " << action;
+        failure_ = out.str();
+    }
+
+    // ------------------------------------------------------------ the checks
+    void Check()
+    {
+        if (viewMode > VIEW_TEAM)
+            Fail("viewMode " + std::to_string(viewMode) + " is not a view");
+        if (scrollLine < 0 || scrollLine > 29)
+            Fail("scrollLine " + std::to_string(scrollLine) + " outside 0..29");
+        if (scrollX < 0 || scrollX > pageWidth - 1)
+            Fail("scrollX " + std::to_string(scrollX) + " outside 0.." +
+                 std::to_string(pageWidth - 1));
+        if (pickCount < 0 || pickCount > PICK_CAPACITY) {
+            Fail("pickCount " + std::to_string(pickCount) + " outside 0..100");
+            return;
+        }
+        for (SHORT i = 0; i < pickCount; ++i)
+            CheckRegion(i, pickTable[i]);
+
+        bool bowlTitle = false;
+        bool teamHeading = false;
+        for (const auto& op : headless::Drawing()) {
+            if (op.type != winsys::DrawOp::Type::Text)
+                continue;
+            static const std::string suffix = " Bowl Results";
+            if (op.colour == CLR_DARKCYAN && op.text.size() >= suffix.size() &&
+                op.text.compare(op.text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                bowlTitle = true;
+                std::string name = op.text.substr(0, op.text.size() - suffix.size());
+                if (bowlSet_.count(name) == 0)
+                    Fail("bowl title " + Printable(op.text) + " names no bowl of the catalogue");
+            }
+            if (op.text == "BOWL GAME PARTICIPATION FOR")
+                teamHeading = true;
+        }
+        if (viewMode == VIEW_BOWL && bowlTitle && (currentBowl < 0 || currentBowl >= bowlCount))
+            Fail("bowl view shown with currentBowl " + std::to_string(currentBowl) + " of " +
+                 std::to_string(bowlCount));
+        if (viewMode == VIEW_TEAM && teamHeading && (currentTeam < 0 || currentTeam >= teamCount))
+            Fail("team view shown with currentTeam " + std::to_string(currentTeam) + " of " +
+                 std::to_string(teamCount));
+    }
+
+    void CheckRegion(SHORT index, const PickRegion& region)
+    {
+        // The text field holds at most 20 characters and a zero.
+        std::size_t length = 0;
+        while (length < sizeof region.text && region.text[length] != '\0')
+            ++length;
+        if (length == sizeof region.text) {
+            Fail("pick region " + std::to_string(index) + " has no terminating zero");
+            return;
+        }
+        std::string text(region.text, length);
+        bool ok = false;
+        switch (region.kind) {
+        case VIEW_YEAR:
+            ok = IsYearText(text);
+            break;
+        case VIEW_BOWL:
+            ok = bowlSet_.count(text) != 0;
+            break;
+        case VIEW_TEAM:
+            ok = teamSet_.count(text) != 0;
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            Fail("pick region " + std::to_string(index) + " kind " + std::to_string(region.kind) +
+                 " text " + Printable(text) + " is not a year, bowl or team of the catalogue");
+    }
+
+    // ------------------------------------------------------------ the actions
+    void Act()
+    {
+        HWND modal = winsys::ActiveModal();
+        const winsys::Window* window = modal != NULLHANDLE ? winsys::Find(modal) : nullptr;
+        if (window == nullptr)
+            MainAction();
+        else if (window->kind == winsys::WindowKind::MessageBox)
+            BoxAction();
+        else
+            DialogAction(*window);
+    }
+
+    std::string CaseShuffled(const std::string& name)
+    {
+        std::string out = name;
+        for (auto& c : out) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (std::isalpha(u) && u < 0x80)
+                c = static_cast<char>(Chance(50) ? std::toupper(u) : std::tolower(u));
+        }
+        return out;
+    }
+
+    std::string SomeName()
+    {
+        bool bowl = Chance(50);
+        const auto& names = bowl ? bowls_ : teams_;
+        if (names.empty())
+            return bowl ? "Rose" : "Iowa";
+        return names[static_cast<std::size_t>(Below(static_cast<int>(names.size())))];
+    }
+
+    std::string RandomText()
+    {
+        switch (Below(8)) {
+        case 0: {
+            std::string digits;
+            for (int n = Between(1, 6); n > 0; --n)
+                digits += static_cast<char>('0' + Below(10));
+            return digits;
+        }
+        case 1: {
+            std::string letters;
+            for (int n = Between(1, 12); n > 0; --n)
+                letters += static_cast<char>((Chance(50) ? 'a' : 'A') + Below(26));
+            return letters;
+        }
+        case 2:
+        case 3:
+            return CaseShuffled(SomeName());
+        case 4: {
+            std::string name = SomeName();
+            return name.substr(0, static_cast<std::size_t>(Below(static_cast<int>(name.size()) + 1)));
+        }
+        case 5: {
+            std::string text;
+            for (int n = Between(20, 400); n > 0; --n)
+                text += static_cast<char>(Between(1, 255));
+            return text;
+        }
+        case 6: {
+            std::string year = std::to_string(Between(1975, 2005));
+            if (Chance(30))
+                year = OneOf<const char*>({" ", "\t", "  ", "+", "-"}) + year;
+            if (Chance(30))
+                year += OneOf<const char*>({"x", ":", " 12", "999999"});
+            return year;
+        }
+        default:
+            return std::string();
+        }
+    }
+
+    void MainAction()
+    {
+        switch (Below(20)) {
+        case 0:
+        case 1: {
+            char letter = OneOf({'y', 'b', 't', 'a', 'Y', 'B'});
+            Note(std::string("Ctrl+") + letter);
+            headless::Ctrl(letter);
+            break;
+        }
+        case 2: {
+            USHORT id = OneOf<USHORT>({IDM_YEAR, IDM_BOWL, IDM_TEAM, IDM_ABOUT, IDM_HELP,
+                                       IDM_OPTIONS, 0, 16, 99, 0xFFFF});
+            Note("Menu " + std::to_string(id));
+            headless::Menu(id);
+            break;
+        }
+        case 3:
+            Note("F1");
+            headless::F1();
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7: {
+            USHORT c = OneOf<USHORT>({'n', 'p', 'N', 'P', ' ', 'o', 'n', 'p', 'x', '1'});
+            Note(std::string("Char ") + static_cast<char>(c));
+            headless::Char(c);
+            break;
+        }
+        case 8:
+        case 9:
+        case 10:
+            KeyAction();
+            break;
+        case 11:
+        case 12:
+        case 13:
+            PickDoubleClick();
+            break;
+        case 14: {
+            LONG x = Between(-40, 1100);
+            LONG y = Between(-40, 800);
+            Note("DoubleClick " + std::to_string(x) + "," + std::to_string(y));
+            headless::DoubleClick(x, y);
+            break;
+        }
+        case 15:
+        case 16: {
+            bool vertical = Chance(50);
+            USHORT command = static_cast<USHORT>(OneOf({1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 0, 8, 200}));
+            Note(std::string("Scroll ") + (vertical ? "v " : "h ") + std::to_string(command));
+            headless::Scroll(vertical, command);
+            break;
+        }
+        case 17: {
+            bool vertical = Chance(50);
+            std::vector<SHORT> positions;
+            std::string list;
+            for (int n = Between(1, 5); n > 0; --n) {
+                SHORT p = static_cast<SHORT>(
+                    Chance(70) ? Between(-3, vertical ? 32 : 700)
+                               : OneOf<int>({-32768, -1000, -1, 30, 640, 1000, 32767}));
+                positions.push_back(p);
+                list += " " + std::to_string(p);
+            }
+            Note(std::string("DragSlider ") + (vertical ? "v" : "h") + list);
+            headless::DragSlider(vertical, positions);
+            break;
+        }
+        case 18:
+            ResizeAction();
+            break;
+        default:
+            StrayDialogAction();
+            break;
+        }
+    }
+
+    void KeyAction()
+    {
+        USHORT vk = OneOf<USHORT>({VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PAGEUP, VK_PAGEDOWN,
+                                   VK_HOME, VK_END, 0, 0});
+        USHORT character = 0;
+        UCHAR scan = 0;
+        if (vk == 0 || Chance(30)) {
+            // The cursor keys' character codes: 0xE0 with the scan code above it.
+            character = OneOf<USHORT>({0x4DE0, 0x50E0, 0x48E0, 0x4BE0, 0x00E0, 'n', 'p'});
+            scan = static_cast<UCHAR>(character >> 8);
+        }
+        USHORT flags = OneOf<USHORT>({0, 0, 0, KC_SHIFT, KC_VIRTUALKEY, KC_SCANCODE});
+        bool press = Chance(60);
+        std::ostringstream what;
+        what << (press ? "KeyPress" : "KeyRelease") << " vk 0x" << std::hex << vk << " char 0x"
+             << character << " flags 0x" << flags;
+        Note(what.str());
+        if (press)
+            headless::KeyPress(vk, character, scan, flags);
+        else
+            headless::KeyRelease(vk, character, scan, flags);
+    }
+
+    void PickDoubleClick()
+    {
+        if (pickCount <= 0) {
+            Note("DoubleClick 10,10 (no regions)");
+            headless::DoubleClick(10, 10);
+            return;
+        }
+        const RECTL r = pickTable[Below(pickCount)].rect;
+        LONG x = r.xLeft;
+        LONG y = r.yBottom;
+        switch (Below(6)) {
+        case 0:  // the right or the top edge, which are outside
+            x = Chance(50) ? r.xRight : r.xLeft;
+            y = Chance(50) ? r.yTop : r.yBottom;
+            break;
+        default:
+            if (r.xRight > r.xLeft)
+                x = Between(r.xLeft, r.xRight - 1);
+            if (r.yTop > r.yBottom)
+                y = Between(r.yBottom, r.yTop - 1);
+            break;
+        }
+        Note("DoubleClick on a region at " + std::to_string(x) + "," + std::to_string(y));
+        headless::DoubleClick(x, y);
+    }
+
+    void ResizeAction()
+    {
+        LONG cx = 0;
+        LONG cy = 0;
+        switch (Below(4)) {
+        case 0: {
+            static const LONG tiny[][2] = {{0, 0}, {1, 1}, {10, 10}, {0, 500}, {500, 0}, {30, 90}};
+            const auto& s = tiny[Below(6)];
+            cx = s[0];
+            cy = s[1];
+            break;
+        }
+        case 1: {
+            static const LONG huge[][2] = {{4000, 3000}, {32767, 32767}, {20000, 100}, {100, 20000}};
+            const auto& s = huge[Below(4)];
+            cx = s[0];
+            cy = s[1];
+            break;
+        }
+        default:
+            cx = Between(150, 1300);
+            cy = Between(100, 900);
+            break;
+        }
+        Note("Resize " + std::to_string(cx) + "x" + std::to_string(cy));
+        headless::Resize(cx, cy);
+    }
+
+    // A dialog action while no dialog runs: the driver has nothing to give it to.
+    void StrayDialogAction()
+    {
+        switch (Below(3)) {
+        case 0:
+            Note("ClickItem 0 without a dialog");
+            headless::ClickItem(0);
+            break;
+        case 1:
+            Note("PressButton OK without a dialog");
+            headless::PressButton(DID_OK);
+            break;
+        default:
+            Note("AnswerBox without a box");
+            headless::AnswerBox();
+            break;
+        }
+    }
+
+    static USHORT EntryOf(ULONG templateId)
+    {
+        switch (templateId) {
+        case IDD_YEAR:
+            return IDC_YEAR_ENTRY;
+        case IDD_BOWL:
+            return IDC_BOWL_ENTRY;
+        case IDD_TEAM:
+            return IDC_TEAM_ENTRY;
+        default:
+            return 0;
+        }
+    }
+
+    void DialogAction(const winsys::Window& dialog)
+    {
+        ULONG templateId = dialog.dialogTemplate != nullptr ? dialog.dialogTemplate->id : 0;
+        USHORT entry = EntryOf(templateId);
+        int listSize = -1;
+        std::vector<USHORT> buttons;
+        for (HWND child : dialog.children) {
+            const winsys::Window* control = winsys::Find(child);
+            if (control == nullptr)
+                continue;
+            if (control->kind == winsys::WindowKind::ListBox)
+                listSize = static_cast<int>(control->items.size());
+            if (control->kind == winsys::WindowKind::Button)
+                buttons.push_back(static_cast<USHORT>(control->id));
+        }
+
+        switch (Below(16)) {
+        case 0:
+        case 1:
+        case 2:
+            if (entry != 0) {
+                std::string text = RandomText();
+                Note("SetEntry " + std::to_string(entry) + " " + Printable(text));
+                headless::SetEntry(entry, text);
+                break;
+            }
+            [[fallthrough]];
+        case 3:
+        case 4: {
+            std::string text = RandomText();
+            Note("Type " + Printable(text));
+            headless::Type(text);
+            break;
+        }
+        case 5:
+        case 6:
+        case 7:
+            if (listSize >= 0) {
+                SHORT index = ListIndex(listSize);
+                bool twice = Chance(35);
+                Note(std::string(twice ? "DoubleClickItem " : "ClickItem ") + std::to_string(index) +
+                     " of " + std::to_string(listSize));
+                if (twice)
+                    headless::DoubleClickItem(index);
+                else
+                    headless::ClickItem(index);
+                break;
+            }
+            [[fallthrough]];
+        case 8:
+        case 9:
+            Note("Enter");
+            headless::Enter();
+            break;
+        case 10:
+            Note("Escape");
+            headless::Escape();
+            break;
+        case 11:
+        case 12:
+            if (!buttons.empty()) {
+                USHORT id = buttons[static_cast<std::size_t>(Below(static_cast<int>(buttons.size())))];
+                Note("PressButton " + std::to_string(id));
+                headless::PressButton(id);
+                break;
+            }
+            [[fallthrough]];
+        case 13:
+            Note("Tab");
+            headless::KeyPress(VK_TAB);
+            headless::KeyRelease(VK_TAB);
+            break;
+        case 14: {
+            // Keys of the main window, given while the dialog has the focus.
+            switch (Below(4)) {
+            case 0:
+                Note("Char n in a dialog");
+                headless::Char('n');
+                break;
+            case 1:
+                Note("Ctrl+Y in a dialog");
+                headless::Ctrl('y');
+                break;
+            case 2:
+                Note("F1 in a dialog");
+                headless::F1();
+                break;
+            default:
+                Note("Down in a dialog");
+                headless::KeyPress(VK_DOWN);
+                headless::KeyRelease(VK_DOWN);
+                break;
+            }
+            break;
+        }
+        default:
+            Note("AnswerBox in a dialog");
+            headless::AnswerBox();
+            break;
+        }
+    }
+
+    SHORT ListIndex(int size)
+    {
+        if (size > 0 && Chance(70))
+            return static_cast<SHORT>(Below(size));
+        return static_cast<SHORT>(OneOf<int>({-1, -3, -100, size, size + 5, 32767}));
+    }
+
+    void BoxAction()
+    {
+        switch (Below(10)) {
+        case 0:
+            Note("Enter on a box");
+            headless::Enter();
+            break;
+        case 1:
+            Note("Escape on a box");
+            headless::Escape();
+            break;
+        case 2:
+            Note("Char n on a box");
+            headless::Char('n');
+            break;
+        default:
+            Note("AnswerBox");
+            headless::AnswerBox();
+            break;
+        }
+    }
+
+    std::mt19937_64 rng_;
+    std::uint64_t seed_;
+    long budget_;
+    long done_ = 0;
+    bool loaded_ = false;
+    SHORT loadedBowls_ = -1;
+    SHORT loadedTeams_ = -1;
+    std::vector<std::string> bowls_;
+    std::vector<std::string> teams_;
+    std::set<std::string> bowlSet_;
+    std::set<std::string> teamSet_;
+    std::deque<std::string> recent_;
+    std::string failure_;
+};
+
+// ------------------------------------------------------------ the catalogues
+
+std::string GameLine(const std::string& bowl, const std::string& date, const std::string& team1,
+                     int score1, const std::string& team2, int score2)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%-16.16s%-8.8s %-16.16s %2d %-16.16s %2d\n", bowl.c_str(),
+                  date.c_str(), team1.c_str(), score1, team2.c_str(), score2);
+    return line;
+}
+
+// Exactly 50 bowls and 100 teams, 40 games in each of the 20 seasons: the year view has
+// more rows than the pick table has room for. Names include the empty name, names of
+// 16 bytes, names that differ only in letter case and a byte above 0x7F.
+std::string FullCatalogue()
+{
+    std::vector<std::string> bowls = {"", "Orange", "orange", "Sixteen Chars Bw", "Caf\xE9"};
+    for (int i = static_cast<int>(bowls.size()); i < 50; ++i)
+        bowls.push_back("Bowl " + std::to_string(i) + (i % 3 == 0 ? " Classic" : ""));
+    std::vector<std::string> teams = {"", "Iowa", "IOWA", "Sixteen Chars Tm", "S\xE3o Paulo"};
+    for (int i = static_cast<int>(teams.size()); i < 100; ++i)
+        teams.push_back((i % 2 == 0 ? "State " : "Tech ") + std::to_string(i));
+
+    std::string file = "; fifty bowls and a hundred teams\n";
+    for (int season = 0; season < 20; ++season) {
+        for (int game = 0; game < 40; ++game) {
+            int k = season * 40 + game;
+            int t1 = k % 100;
+            int t2 = (k * 7 + 3 + season) % 100;
+            if (t2 == t1)
+                t2 = (t1 + 1) % 100;
+            int s1 = k % 17 == 0 ? 0 : (k * 13) % 50;
+            int s2 = k % 17 == 0 ? 0 : (k % 23 == 0 ? -3 : (k * 7) % 45);
+            char date[32];
+            if (game % 5 == 0 && season < 19)
+                std::snprintf(date, sizeof date, "01/%02d/%02d", 1 + game % 28, 81 + season);
+            else
+                std::snprintf(date, sizeof date, "12/%02d/%02d", 1 + game % 28, 80 + season);
+            file += GameLine(bowls[static_cast<std::size_t>(k % 50)], date,
+                             teams[static_cast<std::size_t>(t1)], s1,
+                             teams[static_cast<std::size_t>(t2)], s2);
+        }
+    }
+    return file;
+}
+
+std::string BundledCatalogue()
+{
+    std::ifstream in(TALVO_BUNDLED_DATA, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + std::string(TALVO_BUNDLED_DATA));
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class RandomSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDisplayState();
+        ResetPickTable();
+        ResetCatalogue();
+        headless::Reset();
+        oldDir_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "talvo-session-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary directory");
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path(oldDir_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+        ResetPickTable();
+        ResetCatalogue();
+        ResetDisplayState();
+        headless::Reset();
+    }
+
+    // A count that only has to be above zero.
+    static constexpr SHORT SOME = -1;
+
+    // Runs one session on this data file; `salt` gives each catalogue its own seed, and
+    // the counts are what loading must have given.
+    void Run(const std::string& data, std::uint64_t salt, SHORT bowls, SHORT teams)
+    {
+        {
+            std::ofstream out(dir_ / "TALVO.DAT", std::ios::binary);
+            out << data;
+        }
+        std::uint64_t seed = SeedFromEnvironment() + salt;
+        long actions = ActionsFromEnvironment();
+        RandomUser user(seed, actions);
+        user.Start();
+
+        char name[] = "talvo";
+        char* argv[] = {name, nullptr};
+        char* envp[] = {nullptr};
+        int status = TalvoMain(1, argv, envp);
+        user.FinalCheck();
+
+        EXPECT_TRUE(user.Failure().empty()) << user.Failure();
+        EXPECT_EQ(status, 1) << "seed " << seed;
+        EXPECT_EQ(user.Done(), actions) << "the session ended early; seed " << seed;
+        if (bowls == SOME) {
+            EXPECT_GT(user.LoadedBowls(), 0);
+        } else {
+            EXPECT_EQ(user.LoadedBowls(), bowls);
+        }
+        if (teams == SOME) {
+            EXPECT_GT(user.LoadedTeams(), 0);
+        } else {
+            EXPECT_EQ(user.LoadedTeams(), teams);
+        }
+        std::printf("session: %ld actions, seed %llu\n", user.Done(),
+                    static_cast<unsigned long long>(seed));
+    }
+
+    std::filesystem::path oldDir_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(RandomSession, EmptyCatalogue)
+{
+    Run("; no games at all\n;\n", 1, 0, 0);
+}
+
+TEST_F(RandomSession, BundledCatalogue)
+{
+    Run(BundledCatalogue(), 2, SOME, SOME);
+}
+
+TEST_F(RandomSession, FullCatalogue)
+{
+    Run(FullCatalogue(), 3, MAX_BOWLS, MAX_TEAMS);
+}
+
+}  // namespace
