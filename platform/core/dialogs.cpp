@@ -1,0 +1,383 @@
+// The dialog manager and message boxes: modal loops on the one queue, templates in
+// dialog units, default dialog processing and its keys.
+#include "core_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace winsys;
+using namespace winsys::detail;
+
+namespace {
+
+bool TakesFocus(const Window& c)
+{
+    return c.visible && c.enabled && (c.style & WS_TABSTOP) &&
+           (c.kind == WindowKind::Entry || c.kind == WindowKind::ListBox ||
+            c.kind == WindowKind::Button);
+}
+
+// The window that a modal window is centred over: its owner's top-level window.
+RECTL Anchor(HWND owner)
+{
+    const HWND top = TopLevel(owner);
+    if (top != NULLHANDLE && top != HWND_DESKTOP)
+        return ScreenRect(top);
+    return RECTL{0, 0, TheDriver().ScreenWidth(), TheDriver().ScreenHeight()};
+}
+
+LONG Centre(LONG from, LONG to, LONG size, LONG screen)
+{
+    const LONG at = from + (to - from - size) / 2;
+    return size >= screen ? 0 : std::clamp<LONG>(at, 0, screen - size);
+}
+
+// Runs a modal loop for a dialog or a message box until it is dismissed. The main frame
+// and any modal window under it take no input meanwhile.
+void RunModal(HWND modal, ULONG cancelResult)
+{
+    State& s = S();
+    std::vector<std::pair<HWND, bool>> disabled;
+    auto disable = [&](HWND hwnd) {
+        if (const Window* w = Get(hwnd); w != nullptr && hwnd != modal) {
+            disabled.emplace_back(hwnd, w->enabled);
+            WinEnableWindow(hwnd, FALSE);
+        }
+    };
+    disable(s.mainFrame);
+    if (!s.modals.empty() && s.modals.back() != modal)
+        disable(s.modals.back());
+    if (std::find(s.modals.begin(), s.modals.end(), modal) == s.modals.end())
+        s.modals.push_back(modal);
+
+    if (const Window* w = Get(modal))
+        TheDriver().ModalStarted(*w);
+    for (;;) {
+        const Window* w = Get(modal);
+        if (w == nullptr || w->dismissed)
+            break;
+        QMSG qmsg{};
+        if (!NextMessage(qmsg)) {
+            // Quitting while modal: end this loop, and leave the quit for the loop outside.
+            EndModal(modal, cancelResult);
+            Post(NULLHANDLE, WM_QUIT, 0, 0);
+            break;
+        }
+        WinDispatchMsg(0, &qmsg);
+    }
+    std::erase(S().modals, modal);
+    if (const Window* w = Get(modal))
+        TheDriver().ModalEnded(*w);
+    // Re-enabled after the caller destroys the modal window.
+    S().modals.shrink_to_fit();
+    for (auto it = disabled.rbegin(); it != disabled.rend(); ++it)
+        if (Get(it->first) != nullptr && it->second)
+            WinEnableWindow(it->first, TRUE);
+}
+
+PFNWP ControlProc(USHORT controlClass)
+{
+    switch (controlClass) {
+    case WC_ENTRYFIELD: return EntryProc;
+    case WC_LISTBOX: return ListBoxProc;
+    case WC_BUTTON: return ButtonProc;
+    default: return StaticProc;
+    }
+}
+
+WindowKind ControlKind(USHORT controlClass)
+{
+    switch (controlClass) {
+    case WC_ENTRYFIELD: return WindowKind::Entry;
+    case WC_LISTBOX: return WindowKind::ListBox;
+    case WC_BUTTON: return WindowKind::Button;
+    default: return WindowKind::Static;
+    }
+}
+
+const ICONDEF* IconFromText(PCSZ text)
+{
+    if (text == nullptr || UCHAR(text[0]) != 0xFF || text[1] == '\0')
+        return nullptr;
+    const ULONG id = ULONG(UCHAR(text[1])) | (ULONG(UCHAR(text[2])) << 8);
+    for (LONG i = 0; i < moduleResources.iconCount; ++i)
+        if (moduleResources.icons[i].id == id)
+            return &moduleResources.icons[i];
+    return nullptr;
+}
+
+// The dialog's default button: a focused push button, else the first BS_DEFAULT one.
+HWND DefaultButton(HWND dialog)
+{
+    const Window* d = Get(dialog);
+    if (d == nullptr)
+        return NULLHANDLE;
+    if (const Window* f = Get(S().focus); f != nullptr && f->kind == WindowKind::Button &&
+                                         f->parent == dialog)
+        return f->hwnd;
+    for (HWND child : d->children)
+        if (const Window* c = Get(child);
+            c != nullptr && c->kind == WindowKind::Button && (c->style & BS_DEFAULT))
+            return child;
+    return NULLHANDLE;
+}
+
+void MoveFocus(HWND dialog, bool forward)
+{
+    const Window* d = Get(dialog);
+    if (d == nullptr)
+        return;
+    std::vector<HWND> stops;
+    for (HWND child : d->children)
+        if (const Window* c = Get(child); c != nullptr && TakesFocus(*c))
+            stops.push_back(child);
+    if (stops.empty())
+        return;
+    auto it = std::find(stops.begin(), stops.end(), S().focus);
+    std::size_t at;
+    if (it == stops.end())
+        at = forward ? 0 : stops.size() - 1;
+    else {
+        const std::size_t i = std::size_t(it - stops.begin());
+        at = forward ? (i + 1) % stops.size() : (i + stops.size() - 1) % stops.size();
+    }
+    SetFocusTo(stops[at]);
+}
+
+MRESULT DialogKey(HWND dialog, MPARAM mp1, MPARAM mp2)
+{
+    const USHORT flags = USHORT(SHORT1FROMMP(mp1));
+    if (flags & KC_KEYUP)
+        return FALSE;
+    switch (USHORT(SHORT2FROMMP(mp2))) {
+    case VK_NEWLINE:
+    case VK_ENTER: {
+        const HWND button = DefaultButton(dialog);
+        if (button == NULLHANDLE)
+            return FALSE;
+        Post(dialog, WM_COMMAND, MPFROMSHORT(SHORT(Get(button)->id)),
+             MPFROM2SHORT(SHORT(CMDSRC_PUSHBUTTON), FALSE));
+        return TRUE;
+    }
+    case VK_ESC:
+        Post(dialog, WM_COMMAND, MPFROMSHORT(SHORT(DID_CANCEL)), MPFROM2SHORT(SHORT(CMDSRC_OTHER), FALSE));
+        return TRUE;
+    case VK_TAB:
+        MoveFocus(dialog, (flags & KC_SHIFT) == 0);
+        return TRUE;
+    case VK_BACKTAB:
+        MoveFocus(dialog, false);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+namespace winsys::detail {
+
+HWND FirstTabStop(HWND dialog)
+{
+    const Window* d = Get(dialog);
+    if (d == nullptr)
+        return NULLHANDLE;
+    for (HWND child : d->children)
+        if (const Window* c = Get(child); c != nullptr && TakesFocus(*c))
+            return child;
+    return NULLHANDLE;
+}
+
+void EndModal(HWND modal, ULONG result)
+{
+    Window* w = Get(modal);
+    if (w == nullptr || w->dismissed)
+        return;
+    w->dismissed = true;
+    if (w->kind == WindowKind::MessageBox)
+        w->answer = result;
+    else
+        w->result = result;
+}
+
+MRESULT MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_CHAR && !(USHORT(SHORT1FROMMP(mp1)) & KC_KEYUP)) {
+        switch (USHORT(SHORT2FROMMP(mp2))) {
+        case VK_NEWLINE:
+        case VK_ENTER:
+        case VK_ESC:
+        case VK_SPACE:
+            EndModal(hwnd, MBID_OK);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    if (msg == WM_CLOSE) {
+        EndModal(hwnd, MBID_OK);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace winsys::detail
+
+ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE, ULONG dialogId,
+                void* createParams)
+{
+    if (!S().initialized)
+        return MBID_ERROR;
+    const DLGTEMPLATEDEF* t = nullptr;
+    for (LONG i = 0; i < moduleResources.dialogCount; ++i)
+        if (moduleResources.dialogs[i].id == dialogId)
+            t = &moduleResources.dialogs[i];
+    if (t == nullptr)
+        return MBID_ERROR;
+    if (parent == NULLHANDLE || Get(parent) == nullptr)
+        parent = HWND_DESKTOP;
+
+    LONG unitX = 0, unitY = 0;
+    TheDriver().DialogFontUnits(unitX, unitY);
+    auto px = [&](LONG v) { return v * unitX / 4; };
+    auto py = [&](LONG v) { return v * unitY / 8; };
+
+    Window* d = NewWindow(WindowKind::Dialog, parent, owner, dialogId, t->style | WS_VISIBLE);
+    const HWND dialog = d->hwnd;
+    d->proc = dialogProc != nullptr ? dialogProc : WinDefDlgProc;
+    d->text = t->title != nullptr ? t->title : "";
+    d->frameFlags = t->frameFlags;
+    d->dialogTemplate = t;
+    d->cx = px(t->cx);
+    d->cy = py(t->cy);
+    const RECTL over = Anchor(owner);
+    d->x = Centre(over.xLeft, over.xRight, d->cx, TheDriver().ScreenWidth());
+    d->y = Centre(over.yBottom, over.yTop, d->cy, TheDriver().ScreenHeight());
+
+    std::vector<HWND> made{dialog};
+    for (LONG i = 0; i < t->count; ++i) {
+        const DLGCONTROLDEF& c = t->controls[i];
+        Window* w = NewWindow(ControlKind(c.controlClass), dialog, dialog, c.id, c.style);
+        w->proc = ControlProc(c.controlClass);
+        w->x = px(c.x);
+        w->y = py(c.y);
+        w->cx = px(c.cx);
+        w->cy = py(c.cy);
+        if (w->kind == WindowKind::Static && (c.style & 0x000F) == SS_ICON) {
+            w->icon = IconFromText(c.text);
+            if (w->icon != nullptr && w->cx == 0 && w->cy == 0) {
+                w->cx = w->icon->cx;
+                w->cy = w->icon->cy;
+            }
+        } else {
+            w->text = c.text != nullptr ? c.text : "";
+            if (w->kind == WindowKind::Entry && LONG(w->text.size()) > w->textLimit)
+                w->text.resize(std::size_t(w->textLimit));
+        }
+        made.push_back(w->hwnd);
+    }
+    for (HWND h : made)
+        Announce(h);
+
+    const HWND oldFocus = S().focus;
+    // Disabled and counted as modal from here on, so that input during WM_INITDLG (and
+    // message boxes it shows) find the right windows.
+    const bool frameWasEnabled = Get(S().mainFrame) != nullptr && Get(S().mainFrame)->enabled;
+    WinEnableWindow(S().mainFrame, FALSE);
+    S().modals.push_back(dialog);
+    const HWND first = FirstTabStop(dialog);
+    const MRESULT setFocus = WinSendMsg(dialog, WM_INITDLG, MPARAM(first), MPFROMP(createParams));
+    if (Get(dialog) != nullptr) {
+        if (setFocus == FALSE || !IsInside(S().focus, dialog)) {
+            const HWND target = FirstTabStop(dialog);
+            SetFocusTo(target != NULLHANDLE ? target : dialog);
+        }
+        RunModal(dialog, DID_CANCEL);
+    }
+    std::erase(S().modals, dialog);
+
+    ULONG result = MBID_ERROR;
+    if (const Window* w = Get(dialog)) {
+        result = w->result;
+        WinDestroyWindow(dialog);
+    }
+    if (frameWasEnabled && S().modals.empty())
+        WinEnableWindow(S().mainFrame, TRUE);
+    if (Get(oldFocus) != nullptr)
+        SetFocusTo(oldFocus);
+    else if (const Window* f = Get(S().mainFrame))
+        SetFocusTo(f->client);
+    return result;
+}
+
+BOOL WinDismissDlg(HWND dialog, ULONG result)
+{
+    const Window* w = Get(dialog);
+    if (w == nullptr || w->kind != WindowKind::Dialog)
+        return FALSE;
+    EndModal(dialog, result);
+    return TRUE;
+}
+
+MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_COMMAND:
+        WinDismissDlg(dialog, ULONG(USHORT(SHORT1FROMMP(mp1))));
+        return 0;
+    case WM_INITDLG:
+        return FALSE;
+    case WM_CLOSE:
+        return WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(SHORT(DID_CANCEL)),
+                          MPFROM2SHORT(SHORT(CMDSRC_OTHER), FALSE));
+    case WM_CHAR:
+        return DialogKey(dialog, mp1, mp2);
+    default:
+        return WinDefWindowProc(dialog, msg, mp1, mp2);
+    }
+}
+
+ULONG WinQueryDlgItemText(HWND dialog, ULONG id, LONG bufferSize, PSZ buffer)
+{
+    return ULONG(WinQueryWindowText(WinWindowFromID(dialog, id), bufferSize, buffer));
+}
+
+BOOL WinSetDlgItemText(HWND dialog, ULONG id, PCSZ text)
+{
+    return WinSetWindowText(WinWindowFromID(dialog, id), text);
+}
+
+MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return WinSendMsg(WinWindowFromID(dialog, id), msg, mp1, mp2);
+}
+
+ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id, ULONG style)
+{
+    if (!S().initialized)
+        return MBID_ERROR;
+    if (parent == NULLHANDLE || Get(parent) == nullptr)
+        parent = HWND_DESKTOP;
+    Window* box = NewWindow(WindowKind::MessageBox, parent, owner, id, WS_VISIBLE);
+    const HWND hwnd = box->hwnd;
+    box->proc = MessageBoxProc;
+    box->text = text != nullptr ? text : "";
+    box->caption = caption != nullptr ? caption : "";
+    box->boxStyle = style;
+    const LONG sw = TheDriver().ScreenWidth(), sh = TheDriver().ScreenHeight();
+    const LONG textWidth = TheDriver().TextWidth(*box, box->text.data(), LONG(box->text.size()));
+    box->cx = std::min<LONG>(std::max<LONG>(textWidth + 96, 240), sw);
+    box->cy = std::min<LONG>(120, sh);
+    const RECTL over = Anchor(owner);
+    box->x = Centre(over.xLeft, over.xRight, box->cx, sw);
+    box->y = Centre(over.yBottom, over.yTop, box->cy, sh);
+    Announce(hwnd);
+
+    const HWND oldFocus = S().focus;
+    SetFocusTo(hwnd);
+    RunModal(hwnd, MBID_OK);
+    WinDestroyWindow(hwnd);
+    if (Get(oldFocus) != nullptr)
+        SetFocusTo(oldFocus);
+    return MBID_OK;
+}

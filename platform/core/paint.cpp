@@ -1,0 +1,261 @@
+// Presentation spaces: painting, the drawing record, colours and text measurement.
+#include "core_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace winsys;
+using namespace winsys::detail;
+
+namespace {
+
+PresentationSpace* Space(HPS hps)
+{
+    auto it = S().spaces.find(hps);
+    return it == S().spaces.end() ? nullptr : &it->second;
+}
+
+HPS NewSpace(HWND hwnd, bool paint)
+{
+    const HPS hps = S().nextSpace++;
+    PresentationSpace& ps = S().spaces[hps];
+    ps.hwnd = hwnd;
+    ps.paint = paint;
+    return hps;
+}
+
+// The number of bytes of a text to use: `count`, but never past its terminating zero.
+LONG Length(PCSZ text, LONG count)
+{
+    if (text == nullptr || count <= 0)
+        return 0;
+    const void* zero = std::memchr(text, '\0', std::size_t(count));
+    return zero == nullptr ? count : LONG(static_cast<const char*>(zero) - text);
+}
+
+LONG Width(const PresentationSpace& ps, PCSZ text, LONG n)
+{
+    const Window* w = Get(ps.hwnd);
+    return w == nullptr || n == 0 ? 0 : TheDriver().TextWidth(*w, text, n);
+}
+
+void Record(PresentationSpace& ps, DrawOp op)
+{
+    if (ps.paint)
+        ps.record.push_back(std::move(op));
+}
+
+RECTL Union(const RECTL& a, const RECTL& b)
+{
+    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
+                 std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
+}
+
+}  // namespace
+
+HPS WinBeginPaint(HWND hwnd, HPS, RECTL* paintRect)
+{
+    Window* w = Get(hwnd);
+    if (w == nullptr)
+        return NULLHANDLE;
+    const HPS hps = NewSpace(hwnd, true);
+    PresentationSpace& ps = S().spaces[hps];
+    ps.clip = w->invalid ? w->invalidRect : RECTL{};
+    if (paintRect != nullptr)
+        *paintRect = ps.clip;
+    Validate(hwnd);
+    return hps;
+}
+
+BOOL WinEndPaint(HPS hps)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || !ps->paint)
+        return FALSE;
+    const HWND hwnd = ps->hwnd;
+    if (Window* w = Get(hwnd)) {
+        w->drawing = std::move(ps->record);
+        w->lastPaintClip = ps->clip;
+    }
+    S().spaces.erase(hps);
+    Notify(hwnd, Change::Painted);
+    return TRUE;
+}
+
+HPS WinGetPS(HWND hwnd)
+{
+    if (Get(hwnd) == nullptr)
+        return NULLHANDLE;
+    return NewSpace(hwnd, false);
+}
+
+BOOL WinReleasePS(HPS hps)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || ps->paint)
+        return FALSE;
+    S().spaces.erase(hps);
+    return TRUE;
+}
+
+BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect)
+{
+    const Window* w = Get(hwnd);
+    if (w == nullptr || rect == nullptr)
+        return FALSE;
+    *rect = RECTL{0, 0, w->cx, w->cy};
+    return TRUE;
+}
+
+BOOL WinFillRect(HPS hps, const RECTL* rect, LONG colour)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || rect == nullptr)
+        return FALSE;
+    DrawOp op;
+    op.type = DrawOp::Type::Fill;
+    op.colour = colour;
+    op.rect = *rect;
+    Record(*ps, std::move(op));
+    return TRUE;
+}
+
+LONG WinDrawText(HPS hps, LONG count, PCSZ text, RECTL* rect, LONG foreground, LONG,
+                 ULONG flags)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || text == nullptr || rect == nullptr)
+        return 0;
+    const LONG n = count == -1 ? LONG(std::strlen(text)) : Length(text, count);
+    const Window* w = Get(ps->hwnd);
+    const FONTMETRICS fm = TheDriver().QueryFontMetrics(*w);
+    const LONG width = Width(*ps, text, n);
+    LONG x = rect->xLeft;
+    if (flags & DT_CENTER)
+        x = rect->xLeft + (rect->xRight - rect->xLeft - width) / 2;
+    LONG y = rect->yTop - fm.lMaxAscender;
+    if (flags & DT_VCENTER)
+        y = rect->yBottom + (rect->yTop - rect->yBottom - (fm.lMaxAscender + fm.lMaxDescender)) / 2 +
+            fm.lMaxDescender;
+    DrawOp op;
+    op.type = DrawOp::Type::Text;
+    op.colour = foreground;
+    op.from = POINTL{x, y};
+    op.text.assign(text, std::size_t(n));
+    Record(*ps, std::move(op));
+    return n;
+}
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren)
+{
+    Window* w = Get(hwnd);
+    if (w == nullptr)
+        return FALSE;
+    RECTL area = rect != nullptr ? *rect : RECTL{0, 0, w->cx, w->cy};
+    if (rect != nullptr && (area.xLeft >= area.xRight || area.yBottom >= area.yTop))
+        return TRUE;
+    w->invalidRect = w->invalid ? Union(w->invalidRect, area) : area;
+    w->invalid = true;
+    ++S().paintTouches[hwnd];
+    const std::vector<HWND> children = w->children;
+    Notify(hwnd, Change::Invalidated);
+    if (includeChildren)
+        for (HWND child : children)
+            WinInvalidateRect(child, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL GpiSetColor(HPS hps, LONG colour)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr)
+        return FALSE;
+    ps->foreground = colour;
+    return TRUE;
+}
+
+BOOL GpiSetBackColor(HPS hps, LONG colour)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr)
+        return FALSE;
+    ps->background = colour;
+    return TRUE;
+}
+
+LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCSZ text)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || point == nullptr)
+        return 0;
+    const LONG n = Length(text, count);
+    DrawOp op;
+    op.type = DrawOp::Type::Text;
+    op.colour = ps->foreground;
+    op.from = *point;
+    if (n > 0)
+        op.text.assign(text, std::size_t(n));
+    // The current position moves on to where a following text would start.
+    ps->current = POINTL{point->x + Width(*ps, text, n), point->y};
+    Record(*ps, std::move(op));
+    return 1;
+}
+
+BOOL GpiMove(HPS hps, const POINTL* point)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || point == nullptr)
+        return FALSE;
+    ps->current = *point;
+    return TRUE;
+}
+
+LONG GpiLine(HPS hps, const POINTL* point)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || point == nullptr)
+        return 0;
+    DrawOp op;
+    op.type = DrawOp::Type::Line;
+    op.colour = ps->foreground;
+    op.from = ps->current;
+    op.to = *point;
+    ps->current = *point;
+    Record(*ps, std::move(op));
+    return 1;
+}
+
+BOOL GpiQueryTextBox(HPS hps, LONG count, PCSZ text, LONG pointCount, POINTL* points)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || points == nullptr || pointCount < 0)
+        return FALSE;
+    const Window* w = Get(ps->hwnd);
+    if (w == nullptr)
+        return FALSE;
+    const FONTMETRICS fm = TheDriver().QueryFontMetrics(*w);
+    const LONG width = Width(*ps, text, Length(text, count));
+    const POINTL box[TXTBOX_COUNT] = {
+        {0, fm.lMaxAscender},       // top left
+        {0, -fm.lMaxDescender},     // bottom left
+        {width, fm.lMaxAscender},   // top right
+        {width, -fm.lMaxDescender}, // bottom right
+        {width, 0},                 // concatenation point
+    };
+    for (LONG i = 0; i < std::min<LONG>(pointCount, TXTBOX_COUNT); ++i)
+        points[i] = box[i];
+    return TRUE;
+}
+
+BOOL GpiQueryFontMetrics(HPS hps, LONG size, FONTMETRICS* metrics)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr || metrics == nullptr || size <= 0)
+        return FALSE;
+    const Window* w = Get(ps->hwnd);
+    if (w == nullptr)
+        return FALSE;
+    const FONTMETRICS fm = TheDriver().QueryFontMetrics(*w);
+    std::memcpy(metrics, &fm, std::min<std::size_t>(std::size_t(size), sizeof fm));
+    return TRUE;
+}
