@@ -473,8 +473,10 @@ bool NextMessage(QMSG& qmsg)
             QueueItem item = std::move(s.queue.front());
             s.queue.pop_front();
             if (item.isInput) {
+                // Input that yields no message (an answered box, an edited entry) still
+                // returns, so that the loops look again at whether they are done.
                 if (!Translate(item.input, qmsg))
-                    continue;
+                    qmsg = QMSG{NULLHANDLE, WM_NULL, 0, 0, 0, {}};
             } else {
                 qmsg = item.msg;
                 if (qmsg.msg != WM_QUIT && Get(qmsg.hwnd) == nullptr)
