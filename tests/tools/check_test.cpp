@@ -1,0 +1,252 @@
+// talvo-check: what it reports, warns and dumps, and its exit statuses.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "check.h"
+#include "test_support.h"
+
+using talvo_test::Game;
+using talvo_test::Lines;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+struct CheckRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+CheckRun Check(std::vector<std::string> args) {
+    args.insert(args.begin(), "talvo-check");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    CheckRun run;
+    run.status = CheckMain(static_cast<int>(args.size()), argv.data(), out, err);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+}
+
+class TalvoCheck : public ::testing::Test {
+protected:
+    CheckRun CheckText(const std::string& bytes, std::vector<std::string> args = {}) {
+        talvo_test::WriteBytes(dir_.File("TALVO.DAT"), bytes);
+        return Check(args);
+    }
+    talvo_test::TempDir dir_;
+};
+
+const std::string kGood1 = Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "17");
+const std::string kGood2 = Game("Sun", "12/24/88", "Texas", "3", "Ohio State", "");
+
+TEST(TalvoCheckBundled, TheBundledDataLoadsWithoutAReport) {
+    CheckRun run = Check({TALVO_BUNDLED_DATA});
+    EXPECT_EQ(run.status, CHECK_CLEAN) << run.out;
+    EXPECT_THAT(run.out, HasSubstr(": 343 games, 27 bowls, 92 teams, 20 seasons\n"));
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TalvoCheck, ACleanFileGivesOnlyTheSummary) {
+    CheckRun run = CheckText("; comment\n\n   \n" + Lines({kGood1, kGood2}) + "\x1A");
+    EXPECT_EQ(run.status, CHECK_CLEAN);
+    EXPECT_EQ(run.out, "TALVO.DAT: 2 games, 2 bowls, 4 teams, 2 seasons\n");
+}
+
+struct ReportCase {
+    const char* name;
+    std::string line;        // put between two good lines: it is line 2
+    std::string expected;    // the report's first line, after "TALVO.DAT:2: "
+};
+
+TEST_F(TalvoCheck, EachSkippedOrRejectedLineIsReportedWithItsColumns) {
+    std::string tooLong = ";";
+    tooLong.resize(79, '-');
+    tooLong += "Thistle         12/30/89 Eastvale State   xx";
+    const ReportCase cases[] = {
+        {"dashes", Game("Rose", "12-31-87", "Iowa", "1", "Ohio", "2"),
+         "skipped: the date in columns 17-24, \"12-31-87\", is not month/day/year"},
+        {"short line", "Rose", "skipped: the line ends before the date (columns 17-24)"},
+        {"January 1980", Game("Rose", "01/01/80", "Iowa", "1", "Ohio", "2"),
+         "skipped: the date \"01/01/80\" in columns 17-24 falls in season 1979, before 1980 (only 1980 to 1999 "
+         "are kept; games in January and February count to the season before)"},
+        {"year 00", Game("Rose", "12/01/00", "Iowa", "1", "Ohio", "2"),
+         "skipped: the date \"12/01/00\" in columns 17-24 falls in season 1900, before 1980 (only 1980 to 1999 "
+         "are kept)"},
+        {"first score", Game("Rose", "1/1/88", "Iowa", "x1", "Ohio", "2"),
+         "rejected: the first score in columns 43-44, \"x1\", is not a number"},
+        {"no first score", "Rose            01/01/88 Iowa",
+         "rejected: the line ends before the first score (columns 43-44); leave two blanks there for a game "
+         "without a result"},
+        {"second score", Game("Rose", "1/1/88", "Iowa", "1", "Ohio", "?"),
+         "rejected: the second score in columns 63-64, \" ?\", is not a number"},
+        {"cut line", tooLong,
+         "longer than 79 bytes: from column 80 on it is read as a line of its own, which is rejected: the first "
+         "score in columns 122-123, \"xx\", is not a number"},
+    };
+    for (const ReportCase& c : cases) {
+        CheckRun run = CheckText(Lines({kGood1, c.line, kGood2}));
+        EXPECT_EQ(run.status, CHECK_REPORTED) << c.name;
+        EXPECT_THAT(run.out, HasSubstr("TALVO.DAT:2: " + c.expected + "\n")) << c.name << "\n" << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << c.name << "\n" << run.out;
+    }
+}
+
+TEST_F(TalvoCheck, BowlsAndTeamsWithoutRoomAreReported) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 50; ++k) lines.push_back(Game("Bowl " + std::to_string(k), "12/1/90", "T" + std::to_string(2 * k), "1", "T" + std::to_string(2 * k + 1), "2"));
+    lines.push_back(Game("Bowl 0", "12/1/90", "New A", "1", "New B", "2"));
+    lines.push_back(Game("Extra", "12/1/90", "T0", "1", "T1", "2"));
+    CheckRun run = CheckText(Lines(lines));
+    EXPECT_EQ(run.status, CHECK_REPORTED);
+    EXPECT_THAT(run.out, HasSubstr("TALVO.DAT:51: refused: no room for the team \"New A\" (columns 26-41) and "
+                                   "\"New B\" (columns 46-61): 100 of 100 teams are known already\n"));
+    EXPECT_THAT(run.out, HasSubstr("TALVO.DAT:52: refused: no room for the bowl \"Extra\" (columns 1-16): 50 "
+                                   "bowls are known already\n"));
+}
+
+TEST_F(TalvoCheck, SurprisesAreWarned) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"season runs",
+         Lines({Game("Rose", "12/1/85", "A", "1", "B", "2"), Game("Sun", "12/2/85", "C", "1", "D", "2"),
+                Game("Rose", "12/1/86", "E", "1", "F", "2"), Game("Sun", "12/5/85", "G", "1", "H", "2")}),
+         "TALVO.DAT: warning: the lines of season 1985 do not stand together: the year and team views show only "
+         "its last run, line 4, and will not show lines 1-2 (the bowl view shows them all)\n"},
+        {"letter case",
+         Lines({Game("Rose", "12/1/85", "Iowa", "1", "B", "2"), Game("Rose", "12/1/86", "IOWA", "1", "C", "2")}),
+         "TALVO.DAT: warning: teams \"IOWA\" (line 2) and \"Iowa\" (line 1) differ only in letter case, leading or "
+         "trailing blanks or a carriage return: probably one team written two ways\n"},
+        {"leading blank and CR",
+         Lines({Game("Rose", "12/1/85", " Iowa", "1", "B", "2"), Game("Rose", "12/1/86", "C", "1", "Iowa", "") + "\r\r",
+                Game("Rose", "12/1/87", "Iowa", "1", "C", "2")}),
+         "TALVO.DAT: warning: teams \" Iowa\" (line 1), \"Iowa\" (line 3) and \"Iowa\\x0d\" (line 2) differ only"},
+        {"bowl names", Lines({Game("Rose", "12/1/85", "A", "1", "B", "2"), Game("rose", "12/1/86", "A", "1", "B", "2")}),
+         "TALVO.DAT: warning: bowls \"Rose\" (line 1) and \"rose\" (line 2) differ only"},
+        {"two games in a season",
+         Lines({Game("Rose", "12/1/85", "Iowa", "1", "B", "2"), Game("Sun", "1/1/86", "C", "1", "Iowa", "2")}),
+         "TALVO.DAT: warning: the team \"Iowa\" has 2 games in season 1985 (lines 1-2): the team view shows only "
+         "the first, line 1\n"},
+        {"Ctrl-Z", Lines({kGood1}) + "\x1A" + kGood2 + "\n",
+         "TALVO.DAT:2: warning: a Ctrl-Z (byte 66) ends the file for the viewer: the 56 bytes after it are not "
+         "read\n"},
+    };
+    for (const Case& c : cases) {
+        CheckRun run = CheckText(c.bytes);
+        EXPECT_EQ(run.status, CHECK_REPORTED) << c.name;
+        EXPECT_THAT(run.out, HasSubstr(c.expected)) << c.name << "\n" << run.out;
+    }
+}
+
+TEST_F(TalvoCheck, LinesAreShownWithUnprintableBytesEscaped) {
+    std::string line = Game("Ro\x1b[2Jse", "1/1/88", "Io\\wa", "x1", "Ohio\xe9", "2") + "\r";
+    CheckRun run = CheckText(line + "\n");
+    EXPECT_EQ(run.status, CHECK_REPORTED);
+    EXPECT_THAT(run.out, HasSubstr("\n    Ro\\x1b[2Jse"));
+    EXPECT_THAT(run.out, HasSubstr("Io\\\\wa"));
+    EXPECT_THAT(run.out, HasSubstr("Ohio\\xe9"));
+    for (char c : run.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << static_cast<int>(c);
+}
+
+TEST_F(TalvoCheck, CannotReadGivesTwoAndNamesTheFile) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "talvo-check: cannot read TALVO.DAT: No such file or directory\n"},
+        {{"missing.dat"}, "talvo-check: cannot read missing.dat: No such file or directory\n"},
+        {{"--dump", "missing.dat"}, "talvo-check: cannot read missing.dat: No such file or directory\n"},
+        {{"."}, "talvo-check: cannot read .: it is a directory\n"},
+        {{"--bogus"}, "talvo-check: unknown option --bogus\n"},
+        {{"a", "b"}, "talvo-check: one file at a time\n"},
+    };
+    for (const Case& c : cases) {
+        CheckRun run = Check(c.args);
+        EXPECT_EQ(run.status, CHECK_UNREADABLE) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(TalvoCheck, DumpPrintsTheCatalogueWithEscapes) {
+    std::string bytes = Lines({
+        Game("Sun", "12/24/87", "Back\\slash", "3", "Say \"hi\"", ""),
+        Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "-7"),
+        Game("Rose", "12/1/86", "Tab\there", "1", "\xff" "Hi", "2"),
+        Game("Sun", "1/2/88", "Iowa", "", "Ohio", "") + "\r\r",
+        Game("Rose", "1/1/88", "Iowa", "x", "Auburn", "7"),
+    });
+    CheckRun run = CheckText(bytes, {"--dump"});
+    EXPECT_EQ(run.status, CHECK_CLEAN);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "bowlCount 2\n"
+              "bowl 0 \"Rose\"\n"
+              "  game 880101 \"Iowa\" 21 \"Auburn\" -7\n"
+              "  game 861201 \"Tab\\x09here\" 1 \"\\xffHi\" 2\n"
+              "bowl 1 \"Sun\"\n"
+              "  game 871224 \"Back\\\\slash\" 3 \"Say \\\"hi\\\"\" 0\n"
+              "  game 880102 \"Iowa\" 0 \"Ohio\\x0d\" 0\n"
+              "seasonCount 3\n"
+              "season 1986\n"
+              "  game 861201 \"Rose\" \"Tab\\x09here\" 1 \"\\xffHi\" 2\n"
+              "season 1987\n"
+              "  game 880102 \"Sun\" \"Iowa\" 0 \"Ohio\\x0d\" 0\n"
+              "teamCount 7\n"
+              "team 0 \"Auburn\"\n"
+              "team 1 \"Back\\\\slash\"\n"
+              "team 2 \"Iowa\"\n"
+              "team 3 \"Ohio\\x0d\"\n"
+              "team 4 \"Say \\\"hi\\\"\"\n"
+              "team 5 \"Tab\\x09here\"\n"
+              "team 6 \"\\xffHi\"\n");
+}
+
+TEST_F(TalvoCheck, DumpOfAnEmptyFile) {
+    CheckRun run = CheckText("", {"--dump"});
+    EXPECT_EQ(run.status, CHECK_CLEAN);
+    EXPECT_EQ(run.out, "bowlCount 0\nseasonCount 0\nteamCount 0\n");
+}
+
+TEST(TalvoCheckHelp, HelpAndManualPageTellTheSameOptionsAndStatuses) {
+    CheckRun run = Check({"--help"});
+    EXPECT_EQ(run.status, CHECK_CLEAN);
+    std::string manual = talvo_test::ReadBytes(TALVO_MANUAL_PAGE);
+    ASSERT_FALSE(manual.empty());
+    for (const char* option : {"--dump", "--help"}) {
+        EXPECT_THAT(run.out, HasSubstr(option));
+        std::string roff = std::string("\\-\\-") + (option + 2);
+        EXPECT_THAT(manual, HasSubstr(roff)) << option;
+    }
+    for (const char* words : {"0 when every data line loads", "1 when anything was reported",
+                              "2 when the file cannot be read"})
+        EXPECT_THAT(run.out, HasSubstr(words));
+    for (const char* words : {"Every data line loads and nothing is warned", "Something was reported or warned",
+                              "The file cannot be read"})
+        EXPECT_THAT(manual, HasSubstr(words));
+}
+
+}  // namespace

@@ -1,0 +1,443 @@
+// talvo-check: the data-file checker and the catalogue dump.
+#include "check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue.h"
+#include "catalogue_reader.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: talvo-check [FILE]\n"
+    "       talvo-check --dump [FILE]\n"
+    "       talvo-check --help\n"
+    "\n"
+    "Reads a Talvo data file (by default TALVO.DAT in the current directory) with the\n"
+    "viewer's own reader and tells what the viewer will make of it.\n"
+    "\n"
+    "For every line the viewer skips or refuses it prints the line number, the line\n"
+    "and the reason, with the columns concerned numbered from 1 as a text editor\n"
+    "numbers them: a date that is not month/day/year, a season outside 1980 to 1999,\n"
+    "a score that is not a number, a line longer than 79 bytes whose rest is read as a\n"
+    "line of its own, a bowl or team for which the tables (50 bowls, 100 teams) have\n"
+    "no room. Blank lines and comment lines (a semicolon in column 1) are fine.\n"
+    "\n"
+    "Then it warns about what loads but will surprise: a season whose lines do not\n"
+    "stand together (the year and team views show only its last run), names that\n"
+    "differ only in letter case, leading or trailing blanks or a carriage return\n"
+    "(probably one team or bowl written two ways), a team with two games in one\n"
+    "season (the team view shows only the first), a Ctrl-Z before the end of the file\n"
+    "(the viewer reads nothing after it).\n"
+    "\n"
+    "Last comes one summary line: games, bowls, teams and seasons loaded.\n"
+    "Bytes that cannot be shown are printed as \\xhh, a backslash as \\\\.\n"
+    "\n"
+    "  --dump   print the catalogue the viewer builds, one item a line, instead:\n"
+    "             bowlCount N / bowl I \"NAME\" /   game DATE \"TEAM1\" S1 \"TEAM2\" S2\n"
+    "             seasonCount N / season YEAR /   game DATE \"BOWL\" \"TEAM1\" S1 \"TEAM2\" S2\n"
+    "             teamCount N / team I \"NAME\"\n"
+    "           (DATE is the packed date, two-digit year * 10000 + month * 100 + day)\n"
+    "  --help   print this text\n"
+    "\n"
+    "Exit status: 0 when every data line loads and nothing is warned (and after\n"
+    "--dump), 1 when anything was reported, 2 when the file cannot be read or the\n"
+    "command line is wrong.\n";
+
+void Escape(std::string& out, const char* bytes, std::size_t length, bool quote) {
+    static const char hex[] = "0123456789abcdef";
+    for (std::size_t k = 0; k < length; ++k) {
+        auto c = static_cast<unsigned char>(bytes[k]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (quote && c == '"') {
+            out += "\\\"";
+        } else if (c < 0x20 || c > 0x7E) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+std::string Quoted(const char* text) {
+    std::string out = "\"";
+    Escape(out, text, std::strlen(text), true);
+    out += '"';
+    return out;
+}
+
+// "columns 17-24" for 0-based columns of a piece that starts at column base.
+std::string Columns(int base, int first, int last) {
+    return "columns " + std::to_string(base + first + 1) + "-" + std::to_string(base + last + 1);
+}
+
+// The bytes of a field of the piece, as far as the piece holds them.
+std::string FieldText(const LineReport& r, int col, int width) {
+    std::string text;
+    int length = r.rawLength;
+    while (length > 0 && (r.raw[length - 1] == '\n')) --length;
+    for (int k = col; k < col + width && k < length; ++k) text += r.raw[k];
+    std::string out = "\"";
+    Escape(out, text.data(), text.size(), true);
+    return out + "\"";
+}
+
+// Line numbers as a short list with ranges: "3-5, 9".
+std::string LineList(const std::vector<long>& lines) {
+    std::string out;
+    for (std::size_t k = 0; k < lines.size();) {
+        std::size_t end = k;
+        while (end + 1 < lines.size() && lines[end + 1] == lines[end] + 1) ++end;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(lines[k]);
+        if (end > k) out += "-" + std::to_string(lines[end]);
+        k = end + 1;
+    }
+    return out;
+}
+
+std::string Lines(const std::vector<long>& lines) {
+    return (lines.size() == 1 ? "line " : "lines ") + LineList(lines);
+}
+
+// Letter case, blanks at either end and carriage returns folded away.
+std::string Folded(const char* name) {
+    std::string s(name);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::string out;
+    for (char c : s) {
+        if (c == '\r') continue;
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    std::size_t a = 0;
+    while (a < out.size() && blank(out[a])) ++a;
+    std::size_t b = out.size();
+    while (b > a && blank(out[b - 1])) --b;
+    return out.substr(a, b - a);
+}
+
+class Checker : public LoadObserver {
+public:
+    Checker(const std::string& shownPath, std::FILE* out) : path_(shownPath), out_(out) {}
+
+    void OnLine(const LineReport& r) override {
+        if (r.outcome == LineOutcome::Accepted) {
+            ++games_;
+            recordLine_[r.record] = r.lineNumber;
+            seasonLines_[r.fields->season].push_back(r.lineNumber);
+            bowlLines_[r.fields->bowl].push_back(r.lineNumber);
+            teamLines_[r.fields->team1].push_back(r.lineNumber);
+            if (std::strcmp(r.fields->team1, r.fields->team2) != 0)
+                teamLines_[r.fields->team2].push_back(r.lineNumber);
+        }
+
+        if (r.outcome == LineOutcome::Blank) return;
+        if (r.firstColumn == 0 && r.outcome == LineOutcome::Comment) return;
+        if (r.firstColumn == 0 && r.outcome == LineOutcome::Accepted) return;
+        if (r.firstColumn > 0 && r.outcome == LineOutcome::Comment) return;
+
+        std::string what;
+        if (r.firstColumn > 0) {
+            what = "longer than 79 bytes: from column " + std::to_string(r.firstColumn + 1) +
+                   " on it is read as a line of its own, which ";
+            switch (r.outcome) {
+                case LineOutcome::Accepted: what += "loads as a game"; break;
+                case LineOutcome::Skipped: what += "is skipped: " + Reason(r); break;
+                case LineOutcome::Rejected: what += "is rejected: " + Reason(r); break;
+                default: what += "is refused: " + Reason(r); break;
+            }
+        } else {
+            switch (r.outcome) {
+                case LineOutcome::Skipped: what = "skipped: "; break;
+                case LineOutcome::Rejected: what = "rejected: "; break;
+                default: what = "refused: "; break;
+            }
+            what += Reason(r);
+        }
+        std::string shown;
+        int length = r.rawLength;
+        if (length > 0 && r.raw[length - 1] == '\n') --length;
+        Escape(shown, r.raw, static_cast<std::size_t>(length), false);
+        std::fprintf(out_, "%s:%ld: %s\n    %s\n", path_.c_str(), r.lineNumber, what.c_str(), shown.c_str());
+        ++reported_;
+    }
+
+    void OnEnd(const ReadSummary& s) override { summary_ = s; }
+
+    // Warnings and the summary, once the catalogue is built. Returns the exit status.
+    int Finish(std::FILE* err) {
+        if (summary_.end == ReadEnd::ReadError) {
+            std::fprintf(err, "talvo-check: %s: read error at line %ld: %s; the viewer loads only the lines before it\n",
+                         path_.c_str(), summary_.endLine, std::strerror(summary_.error));
+        }
+        WarnSeasonRuns();
+        WarnNames("bowls", bowlLines_, "bowl");
+        WarnNames("teams", teamLines_, "team");
+        WarnTwoGamesInASeason();
+        if (summary_.end == ReadEnd::CtrlZ && summary_.endOffset + 1 < summary_.fileSize) {
+            long long after = summary_.fileSize - summary_.endOffset - 1;
+            Warn(std::to_string(summary_.endLine),
+                 "a Ctrl-Z (byte " + std::to_string(summary_.endOffset + 1) +
+                     ") ends the file for the viewer: the " + std::to_string(after) +
+                     (after == 1 ? " byte" : " bytes") + " after it are not read");
+        }
+
+        int seasons = 0;
+        for (int s = 0; s < SEASON_SLOTS; ++s)
+            if (yearIndex[s] != nullptr) ++seasons;
+        std::fprintf(out_, "%s: %ld %s, %d %s, %d %s, %d %s\n", path_.c_str(), games_,
+                     games_ == 1 ? "game" : "games", bowlCount, bowlCount == 1 ? "bowl" : "bowls",
+                     teamCount, teamCount == 1 ? "team" : "teams", seasons,
+                     seasons == 1 ? "season" : "seasons");
+        if (summary_.end == ReadEnd::ReadError) return CHECK_UNREADABLE;
+        return reported_ > 0 ? CHECK_REPORTED : CHECK_CLEAN;
+    }
+
+private:
+    std::string Reason(const LineReport& r) const {
+        const int base = r.firstColumn;
+        const LineFields& f = *r.fields;
+        switch (r.reason) {
+            case LineReason::DateNotRead: {
+                int length = r.rawLength;
+                while (length > 0 && (r.raw[length - 1] == '\n' || r.raw[length - 1] == ' ' ||
+                                      r.raw[length - 1] == '\t'))
+                    --length;
+                if (length <= COL_DATE)
+                    return "the line ends before the date (" + Columns(base, COL_DATE, COL_DATE + WIDTH_DATE - 1) + ")";
+                return "the date in " + Columns(base, COL_DATE, COL_DATE + WIDTH_DATE - 1) + ", " +
+                       FieldText(r, COL_DATE, WIDTH_DATE) + ", is not month/day/year";
+            }
+            case LineReason::SeasonTooEarly:
+            case LineReason::SeasonTooLate: {
+                std::string text = "the date " + FieldText(r, COL_DATE, WIDTH_DATE) + " in " +
+                                   Columns(base, COL_DATE, COL_DATE + WIDTH_DATE - 1) + " falls in season " +
+                                   std::to_string(f.season) +
+                                   (r.reason == LineReason::SeasonTooEarly ? ", before 1980" : ", after 1999") +
+                                   " (only 1980 to 1999 are kept";
+                if (f.month < 3) text += "; games in January and February count to the season before";
+                return text + ")";
+            }
+            case LineReason::FirstScoreMissing:
+                return "the line ends before the first score (" + Columns(base, COL_SCORE1, COL_SCORE1 + 1) +
+                       "); leave two blanks there for a game without a result";
+            case LineReason::FirstScoreBad:
+                return "the first score in " + Columns(base, COL_SCORE1, COL_SCORE1 + 1) + ", " +
+                       FieldText(r, COL_SCORE1, WIDTH_SCORE) + ", is not a number";
+            case LineReason::SecondScoreBad: {
+                std::string text = "the second score in " + Columns(base, COL_SCORE2, COL_SCORE2 + 1) + ", " +
+                                   FieldText(r, COL_SCORE2, WIDTH_SCORE) + ", is not a number";
+                if (r.rawLength > COL_SCORE2 && r.raw[COL_SCORE2] == ' ' && r.raw[COL_SCORE2 + 1] == ' ')
+                    text += " (a blank second score must end the line)";
+                return text;
+            }
+            case LineReason::NoRoomForBowl:
+                return "no room for the bowl " + Quoted(f.bowl) + " (" + Columns(base, COL_BOWL, COL_BOWL + 15) +
+                       "): 50 bowls are known already";
+            case LineReason::NoRoomForTeam: {
+                std::string names;
+                auto known = [](const char* name) {
+                    for (int t = 0; t < teamCount; ++t)
+                        if (std::strcmp(teamTable[t], name) == 0) return true;
+                    return false;
+                };
+                if (!known(f.team1)) names += Quoted(f.team1) + " (" + Columns(base, COL_TEAM1, COL_TEAM1 + 15) + ")";
+                if (!known(f.team2) && std::strcmp(f.team1, f.team2) != 0) {
+                    if (!names.empty()) names += " and ";
+                    names += Quoted(f.team2) + " (" + Columns(base, COL_TEAM2, COL_TEAM2 + 15) + ")";
+                }
+                return "no room for the team " + names + ": " + std::to_string(teamCount) +
+                       " of 100 teams are known already";
+            }
+            case LineReason::NoMemory: return "out of memory";
+            case LineReason::None: break;
+        }
+        return "not read";
+    }
+
+    void Warn(const std::string& where, const std::string& text) {
+        std::fprintf(out_, "%s:%s: warning: %s\n", path_.c_str(), where.c_str(), text.c_str());
+        ++reported_;
+    }
+    void Warn(const std::string& text) {
+        std::fprintf(out_, "%s: warning: %s\n", path_.c_str(), text.c_str());
+        ++reported_;
+    }
+
+    std::vector<long> ChainLines(const GameRecord* g) const {
+        std::vector<long> lines;
+        for (; g != nullptr; g = g->nextInSeason) lines.push_back(recordLine_.at(g));
+        return lines;
+    }
+
+    void WarnSeasonRuns() {
+        for (const auto& [season, lines] : seasonLines_) {
+            std::vector<long> shown = ChainLines(yearIndex[season - FIRST_SEASON]);
+            std::set<long> shownSet(shown.begin(), shown.end());
+            std::vector<long> hidden;
+            for (long l : lines)
+                if (shownSet.count(l) == 0) hidden.push_back(l);
+            if (hidden.empty()) continue;
+            Warn("the lines of season " + std::to_string(season) +
+                 " do not stand together: the year and team views show only its last run, " + Lines(shown) +
+                 ", and will not show " + Lines(hidden) + " (the bowl view shows them all)");
+        }
+    }
+
+    void WarnNames(const char* kinds, const std::map<std::string, std::vector<long>>& names, const char* kind) {
+        std::map<std::string, std::vector<std::string>> groups;
+        for (const auto& [name, lines] : names) groups[Folded(name.c_str())].push_back(name);
+        for (const auto& [key, members] : groups) {
+            if (members.size() < 2) continue;
+            std::string text;
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                if (k > 0) text += k + 1 == members.size() ? " and " : ", ";
+                const std::vector<long>& lines = names.at(members[k]);
+                std::vector<long> few(lines.begin(), lines.begin() + static_cast<long>(std::min<std::size_t>(lines.size(), 5)));
+                text += Quoted(members[k].c_str()) + " (" + Lines(few) + (lines.size() > 5 ? ", ..." : "") + ")";
+            }
+            Warn(std::string(kinds) + " " + text +
+                 " differ only in letter case, leading or trailing blanks or a carriage return: probably one " +
+                 kind + " written two ways");
+        }
+    }
+
+    void WarnTwoGamesInASeason() {
+        for (int s = 0; s < SEASON_SLOTS; ++s) {
+            std::map<std::string, std::vector<long>> games;
+            for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason) {
+                long line = recordLine_.at(g);
+                games[g->team1].push_back(line);
+                if (std::strcmp(g->team1, g->team2) != 0) games[g->team2].push_back(line);
+            }
+            for (const auto& [team, lines] : games) {
+                if (lines.size() < 2) continue;
+                Warn("the team " + Quoted(team.c_str()) + " has " + std::to_string(lines.size()) +
+                     " games in season " + std::to_string(FIRST_SEASON + s) + " (" + Lines(lines) +
+                     "): the team view shows only the first, line " + std::to_string(lines[0]));
+            }
+        }
+    }
+
+    std::string path_;
+    std::FILE* out_;
+    long reported_ = 0;
+    long games_ = 0;
+    ReadSummary summary_{};
+    std::unordered_map<const GameRecord*, long> recordLine_;
+    std::map<int, std::vector<long>> seasonLines_;
+    std::map<std::string, std::vector<long>> bowlLines_;
+    std::map<std::string, std::vector<long>> teamLines_;
+};
+
+std::string ShownPath(const char* path) {
+    std::string out;
+    Escape(out, path, std::strlen(path), false);
+    return out;
+}
+
+// Loads path; on failure says why on err and returns false.
+bool Load(const char* path, LoadObserver* observer, std::FILE* err) {
+    LoadFailure why = LoadFailure::None;
+    int error = 0;
+    if (LoadCatalogueFrom(path, observer, &why, &error) == 1) return true;
+    std::string shown = ShownPath(path);
+    switch (why) {
+        case LoadFailure::CannotOpen:
+            std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(), std::strerror(error));
+            break;
+        case LoadFailure::NotRegularFile:
+            std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(),
+                         error == EISDIR ? "it is a directory" : "it is not a regular file");
+            break;
+        default:
+            std::fprintf(err, "talvo-check: cannot read %s: out of memory\n", shown.c_str());
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string EscapeText(const char* bytes, std::size_t length, bool quote) {
+    std::string out;
+    Escape(out, bytes, length, quote);
+    return out;
+}
+
+void WriteDump(std::FILE* out) {
+    std::fprintf(out, "bowlCount %d\n", bowlCount);
+    for (int b = 0; b < bowlCount; ++b) {
+        std::fprintf(out, "bowl %d %s\n", b, Quoted(bowlList[b]->name).c_str());
+        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl)
+            std::fprintf(out, "  game %ld %s %d %s %d\n", static_cast<long>(g->date), Quoted(g->team1).c_str(),
+                         g->score1, Quoted(g->team2).c_str(), g->score2);
+    }
+    std::fprintf(out, "seasonCount %d\n", seasonCount);
+    for (int s = 0; s < SEASON_SLOTS; ++s) {
+        if (yearIndex[s] == nullptr) continue;
+        std::fprintf(out, "season %d\n", FIRST_SEASON + s);
+        for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason)
+            std::fprintf(out, "  game %ld %s %s %d %s %d\n", static_cast<long>(g->date), Quoted(g->bowl->name).c_str(),
+                         Quoted(g->team1).c_str(), g->score1, Quoted(g->team2).c_str(), g->score2);
+    }
+    std::fprintf(out, "teamCount %d\n", teamCount);
+    for (int t = 0; t < teamCount; ++t) std::fprintf(out, "team %d %s\n", t, Quoted(teamTable[t]).c_str());
+}
+
+int CheckFile(const char* path, std::FILE* out, std::FILE* err) {
+    Checker checker(ShownPath(path), out);
+    if (!Load(path, &checker, err)) return CHECK_UNREADABLE;
+    int status = checker.Finish(err);
+    ResetCatalogue();
+    return status;
+}
+
+int DumpFile(const char* path, std::FILE* out, std::FILE* err) {
+    if (!Load(path, nullptr, err)) return CHECK_UNREADABLE;
+    WriteDump(out);
+    ResetCatalogue();
+    return CHECK_CLEAN;
+}
+
+int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    bool dump = false;
+    bool options = true;
+    const char* path = nullptr;
+    for (int k = 1; k < argc; ++k) {
+        const char* arg = argv[k];
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && std::strcmp(arg, "--help") == 0) {
+            std::fputs(kUsage, out);
+            return CHECK_CLEAN;
+        } else if (options && std::strcmp(arg, "--dump") == 0) {
+            dump = true;
+        } else if (options && arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(err, "talvo-check: unknown option %s\nTry talvo-check --help.\n", ShownPath(arg).c_str());
+            return CHECK_UNREADABLE;
+        } else if (path == nullptr) {
+            path = arg;
+        } else {
+            std::fprintf(err, "talvo-check: one file at a time\nTry talvo-check --help.\n");
+            return CHECK_UNREADABLE;
+        }
+    }
+    if (path == nullptr) path = "TALVO.DAT";
+    int status = dump ? DumpFile(path, out, err) : CheckFile(path, out, err);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "talvo-check: cannot write the output: %s\n", std::strerror(errno));
+        status = CHECK_UNREADABLE;
+    }
+    return status;
+}

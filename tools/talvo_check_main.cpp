@@ -1,0 +1,6 @@
+// talvo-check [--dump] [FILE]: see talvo-check --help.
+#include <cstdio>
+
+#include "check.h"
+
+int main(int argc, char** argv) { return CheckMain(argc, argv, stdout, stderr); }
