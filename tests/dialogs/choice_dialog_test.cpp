@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ const Twin bowl{"Bowl", 'b', IDM_BOWL, IDD_BOWL, IDC_BOWL_ENTRY, IDC_BOWL_LIST,
 const Twin team{"Team", 't', IDM_TEAM, IDD_TEAM, IDC_TEAM_ENTRY, IDC_TEAM_LIST,
                 teamText, &currentTeam, VIEW_TEAM, 900, "Team not on file", 0,
                 TeamNames};
+
+void PrintTo(const Twin& twin, std::ostream* os)
+{
+    *os << twin.name << " dialog";
+}
 
 std::string Upper(std::string text)
 {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct Opener {
     std::function<void()> open;
     ULONG templateId;
 };
+
+void PrintTo(const Opener& o, std::ostream* os)
+{
+    *os << o.name;
+}
 
 std::vector<Opener> Openers()
 {
@@ -70,6 +76,11 @@ struct AboutCase {
     Opener opener;
     Closer closer;
 };
+
+void PrintTo(const AboutCase& c, std::ostream* os)
+{
+    *os << c.opener.name << " then " << c.closer.name;
+}
 
 std::vector<AboutCase> AboutCases()
 {

@@ -3,6 +3,7 @@
 #include "dialog_harness.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace dialogtest {
@@ -17,6 +18,11 @@ struct YearCase {
     SHORT year;
     std::string remembered;  // yearText afterwards
 };
+
+void PrintTo(const YearCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class YearNumber : public DialogTest, public ::testing::WithParamInterface<YearCase> {};
 
