@@ -734,6 +734,8 @@ TEST_F(ViewsTest, BowlOrTeamOutsideTheTablesShowsTheTitle)
 
 TEST_F(ViewsTest, TheHundredAndFirstNameIsDrawnButNotRecorded)
 {
+    // 33 rows of three names, then a row whose bowl is the 100th name and whose teams
+    // are the 101st and 102nd.
     SizeClient(640, 700);
     std::vector<std::string> lines;
     for (int k = 0; k < 33; ++k)
@@ -746,7 +748,8 @@ TEST_F(ViewsTest, TheHundredAndFirstNameIsDrawnButNotRecorded)
     const LONG y0 = 700 - 28;
     const LONG row34 = y0 - 40 - 34 * 16;
     ASSERT_EQ(pickCount, PICK_CAPACITY);
-    EXPECT_EQ(Picks()[99], Region(VIEW_TEAM, "Bly", Col(56), row34 + 16));
+    EXPECT_EQ(Picks()[98], Region(VIEW_TEAM, "Bly", Col(56), row34 + 16));
+    EXPECT_EQ(Picks()[99], Region(VIEW_BOWL, "Last", Col(15), row34));
     EXPECT_THAT(TextsOnRow(row34),
                 ElementsAre(TextAt{"12/02/87", Col(4), row34, CLR_DARKCYAN},
                             TextAt{"Last", Col(15), row34, CLR_DARKCYAN},
@@ -754,10 +757,11 @@ TEST_F(ViewsTest, TheHundredAndFirstNameIsDrawnButNotRecorded)
                             TextAt{"Cor", Col(56), row34, CLR_DARKGREEN},
                             TextAt{" 9", Col(52), row34, CLR_YELLOW},
                             TextAt{" 5", Col(74), row34, CLR_YELLOW}));
-    EXPECT_EQ(HitTestPicks(POINTL{Col(15) + 1, row34 + 1}), nullptr);
-    const PickRegion* above = HitTestPicks(POINTL{Col(15) + 1, row34 + 17});
-    ASSERT_NE(above, nullptr);
-    EXPECT_STREQ(above->text, "Granite");
+    EXPECT_EQ(HitTestPicks(POINTL{Col(33) + 1, row34 + 1}), nullptr);
+    EXPECT_EQ(HitTestPicks(POINTL{Col(56) + 1, row34 + 1}), nullptr);
+    const PickRegion* last = HitTestPicks(POINTL{Col(15) + 1, row34 + 1});
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->text, "Last");
 }
 
 TEST_F(ViewsTest, PickNoneIsDrawnAndNeverRecorded)
