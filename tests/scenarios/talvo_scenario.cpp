@@ -65,7 +65,8 @@ Output: for each "show", and once more when the program has ended:
   == show N (line L)     or   == end
   state view=V year=Y bowl=B team=T scrollX=X scrollLine=L
   texts year="..." bowl="..." team="..."
-  frame X Y WxH visible|hidden, then client WxH     (or "frame destroyed")
+  frame X Y WxH visible|hidden   (or "frame destroyed")
+  client WxH paints N            the client's size and how many paints it has had
   the main client window's last paint, one line per filled rectangle, text and line,
   and the scroll bars, as the headless driver describes them
   pick I KIND "TEXT" LEFT BOTTOM RIGHT TOP    for each recorded pick region
@@ -139,7 +140,8 @@ void PrintState()
         std::cout << "frame " << frame->x << " " << frame->y << " " << frame->cx << "x"
                   << frame->cy << (frame->visible ? " visible" : " hidden") << "\n";
         if (const winsys::Window* client = winsys::Find(hwndClient))
-            std::cout << "client " << client->cx << "x" << client->cy << "\n";
+            std::cout << "client " << client->cx << "x" << client->cy << " paints "
+                      << headless::Paints(hwndClient) << "\n";
     } else {
         std::cout << "frame destroyed\n";
     }
