@@ -13,3 +13,4 @@ for type in RelWithDebInfo Sanitize; do
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+fuzz/run.sh 30
