@@ -84,6 +84,18 @@ const std::vector<winsys::DrawOp>& Drawing(); // the main client's last paint
 // What the main window shows, as text: one line per drawn text ("text X Y COLOUR
 // \"bytes\""), line ("line X1 Y1 X2 Y2 COLOUR") and filled rectangle, then the scroll
 // bars. Used by the scenario runner.
+//
+// The exact format, one operation a line in the order drawn by the main client's last
+// paint, every number in decimal, each line ending in "\n":
+//   fill LEFT BOTTOM RIGHT TOP COLOUR        e.g. fill 0 0 476 306 -1
+//   text X Y COLOUR "BYTES"                  e.g. text 96 272 13 "01/01/88"
+//   line X1 Y1 X2 Y2 COLOUR                  e.g. line 32 264 104 264 14
+// X and Y of a text are its baseline start; COLOUR is the colour index. In BYTES, the
+// bytes 0x20 to 0x7E stand as they are except '"' and '\', which are written \" and
+// \\; every other byte is written \xHH (two upper-case hex digits). Then two lines:
+//   hscroll pos P range F L enabled|disabled
+//   vscroll pos P range F L enabled|disabled
+// with the bars' last state (kept after the window is gone).
 std::string DescribeDrawing();
 
 }  // namespace headless
