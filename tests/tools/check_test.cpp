@@ -68,7 +68,12 @@ TEST(TalvoCheckBundled, TheBundledDataLoadsWithoutAReport) {
 }
 
 TEST_F(TalvoCheck, ACleanFileGivesOnlyTheSummary) {
-    CheckRun run = CheckText("; comment\n\n   \n" + Lines({kGood1, kGood2}) + "\x1A");
+    // A 79-byte comment and a line whose rest past 79 bytes is blank give blank pieces;
+    // a Ctrl-Z as the very last byte hides nothing.
+    std::string comment79 = ";";
+    comment79.resize(79, '-');
+    CheckRun run = CheckText("; comment\n\n   \n" + comment79 + "\n" +
+                             Lines({kGood1 + std::string(40, ' '), kGood2}) + "\x1A");
     EXPECT_EQ(run.status, CHECK_CLEAN);
     EXPECT_EQ(run.out, "TALVO.DAT: 2 games, 2 bowls, 4 teams, 2 seasons\n");
 }
