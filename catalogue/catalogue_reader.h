@@ -70,7 +70,7 @@ LineOutcome ReadStageTwo(const char* line, LineFields& fields, LineReason& reaso
 struct LineReport {
     long lineNumber;           // 1-based line of the file the piece belongs to
     int firstColumn;           // 0-based column of the file's line at which the piece starts
-    bool continued;            // the file's line goes on in a further piece
+    bool continued;            // 79 bytes without a line feed, more to read: the line may go on
     const char* raw;           // the piece's bytes as read (carriage return + line feed
     int rawLength;             //   already one line feed), not zero-terminated
     LineOutcome outcome;

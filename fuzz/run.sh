@@ -16,4 +16,4 @@ dir=$(cd "$dir" && pwd)
 seeds=$(pwd)/fuzz/corpus
 echo "== fuzzing the reader for $seconds s (corpus $dir/corpus)"
 "$dir/reader_fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=4096 \
-  -print_final_stats=1 -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$seeds"
+  -print_final_stats=1 -dict="$(pwd)/fuzz/reader.dict" -artifact_prefix="$dir/artifacts/" "$dir/corpus" "$seeds"
