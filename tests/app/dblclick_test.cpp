@@ -39,6 +39,7 @@ struct HitCase {
     LONG y;
     std::uint8_t mode;  // VIEW_TITLE: no hit
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HitTest : public DoubleClickTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -87,6 +88,7 @@ struct YearTextCase {
     const char* text;
     SHORT year;
 };
+void PrintTo(const YearTextCase& c, std::ostream* os) { *os << c.name; }
 
 class YearTextTest : public DoubleClickTest, public ::testing::WithParamInterface<YearTextCase> {};
 

@@ -35,6 +35,7 @@ struct StepCase {
     USHORT character;
     SHORT (*expected)();
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 SHORT Year1989() { return 1989; }
 SHORT Year1980() { return 1980; }
@@ -91,6 +92,7 @@ struct NoStepCase {
     bool release;
     USHORT character;
 };
+void PrintTo(const NoStepCase& c, std::ostream* os) { *os << c.name; }
 
 class NoStepTest : public KeysTest, public ::testing::WithParamInterface<NoStepCase> {};
 

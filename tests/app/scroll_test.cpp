@@ -31,6 +31,10 @@ struct RangeCase {
     SHORT hLast;
     bool hEnabled;
 };
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << "client " << c.clientWidth << "x" << c.clientHeight;
+}
 
 class RangeTest : public ScrollTest, public ::testing::WithParamInterface<RangeCase> {};
 
@@ -69,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{639, 479, 1, true, 1, true},      // one pixel, one line short
                       RangeCase{300, 160, 20, true, 340, true},   // 10 lines
                       RangeCase{300, 175, 20, true, 340, true},   // 10 whole lines and a part
-                      RangeCase{476, 306, 11, true, 164, true})); // the start-up size
+                      RangeCase{476, 306, 11, true, 164, true}),  // the start-up size
+    [](const auto& info) {
+        return "Client" + std::to_string(info.param.clientWidth) + "x" +
+               std::to_string(info.param.clientHeight);
+    });
 
 TEST_F(ScrollTest, StartUpPlacementSetsTheRangesOfA476By306Client)
 {
@@ -89,6 +97,7 @@ struct CommandCase {
     int times;
     SHORT expected;
 };
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class VerticalCommandTest : public ScrollTest, public ::testing::WithParamInterface<CommandCase> {};
 
@@ -228,6 +237,7 @@ struct KeyCase {
     SHORT line;
     SHORT x;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class ScrollKeyTest : public ScrollTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -16,6 +16,7 @@ struct Placement {
     LONG screenHeight;
     bool placed;
 };
+void PrintTo(const Placement& p, std::ostream* os) { *os << "screen height " << p.screenHeight; }
 
 class PlacementTest : public ProgramTest, public ::testing::WithParamInterface<Placement> {};
 
@@ -34,7 +35,10 @@ TEST_P(PlacementTest, FrameIsPlacedOnlyOnScreensAtLeast480High)
 
 INSTANTIATE_TEST_SUITE_P(ScreenHeights, PlacementTest,
                          ::testing::Values(Placement{480, true}, Placement{768, true},
-                                           Placement{479, false}));
+                                           Placement{479, false}),
+                         [](const auto& info) {
+                             return "Height" + std::to_string(info.param.screenHeight);
+                         });
 
 TEST_F(StartupTest, MissingDataFileShowsOneBoxOverTheVisibleWindowAndEndsWithStatus1)
 {
