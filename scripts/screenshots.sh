@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Retakes the README's screenshots (docs/screenshots/*.png) from the real viewer on the
 # bundled data, under a virtual X display, driving it with xdotool as a user would.
-# Needs xvfb-run, xdotool and ImageMagick's import.
+# Needs xvfb-run, xdotool and ImageMagick's import. TALVO_BUILD_DIR chooses another build
+# folder than build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 out=$root/docs/screenshots
+build=${TALVO_BUILD_DIR:-build/release}
+case "$build" in /*) ;; *) build=$root/$build ;; esac
+export TALVO_BUILD_DIR=$build
 
 if [ "${1:-}" != --inside ]; then
   missing=()
@@ -20,8 +24,8 @@ if [ "${1:-}" != --inside ]; then
   fi
   scripts/deps.sh build
   jobs=$(nproc 2>/dev/null || echo 2)
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_TESTS=OFF -DTALVO_BENCHMARKS=OFF >/dev/null
-  cmake --build build/release -j "$jobs" --target talvo
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_TESTS=OFF -DTALVO_BENCHMARKS=OFF >/dev/null
+  cmake --build "$build" -j "$jobs" --target talvo
   # One X server for the whole run; the rest of this script runs inside it.
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside
 fi
@@ -31,7 +35,7 @@ unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 
 cd "$root/data"
-"$root/build/release/app/talvo" &
+"$build/app/talvo" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
