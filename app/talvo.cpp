@@ -342,7 +342,7 @@ MRESULT OnDoubleClick(HWND hwnd, MPARAM mp1)
     switch (region->kind) {
     case VIEW_YEAR:
         CopyText(yearText, sizeof yearText, region->text);
-        currentYear = YearValue(yearText);
+        currentYear = YearValue(region->text);
         break;
     case VIEW_BOWL: {
         char name[sizeof bowlText];
