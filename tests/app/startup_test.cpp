@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "core.h"
+#include "dialogs.h"
 
 #include <gmock/gmock.h>
 
@@ -174,6 +175,21 @@ TEST_F(StartupTest, TitleStaysCentredWhateverTheScrollOffsets)
     Run();
     EXPECT_NE(before, 0);
     EXPECT_EQ(before, after);
+}
+
+TEST_F(StartupTest, CommandsAndHelpGoToTheCommandRouting)
+{
+    WriteData(TenSeasons());
+    headless::Menu(IDM_ABOUT);
+    headless::Escape();
+    headless::F1();
+    headless::Escape();
+    headless::Ctrl('x');
+    At([] { ADD_FAILURE() << "Ctrl+X should have ended the program"; });
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(headless::Dialogs().size(), 2u);
+    EXPECT_EQ(headless::Dialogs()[0].templateId, IDD_ABOUT);
+    EXPECT_EQ(headless::Dialogs()[1].templateId, IDD_HELP);
 }
 
 }  // namespace
