@@ -1,0 +1,100 @@
+// A tone of a given frequency and length: through ALSA where the machine has sound,
+// the toolkit's beep where it has not.
+#include "beep.h"
+#include "qtdriver.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#ifdef TALVO_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+namespace qtdriver {
+namespace {
+
+constexpr unsigned kSampleRate = 44100;
+constexpr ULONG kLongestTone = 5000;   // ms; longer requests are cut to this
+constexpr std::int16_t kAmplitude = 8000;
+
+#ifdef TALVO_HAVE_ALSA
+// Plays the samples; false when the device cannot be opened or set up. Never waits
+// more than the tone's length and a little more: the device is opened non-blocking and
+// what is still queued at the deadline is dropped.
+bool PlayAlsa(const std::vector<std::int16_t>& samples, ULONG durationMs)
+{
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+        return false;
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           kSampleRate, 1, 50000) < 0) {
+        snd_pcm_close(pcm);
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(durationMs + 250);
+    std::size_t written = 0;
+    bool ok = true;
+    while (written < samples.size() && Clock::now() < deadline) {
+        const snd_pcm_sframes_t n =
+            snd_pcm_writei(pcm, samples.data() + written, samples.size() - written);
+        if (n == -EAGAIN) {
+            snd_pcm_wait(pcm, 20);
+            continue;
+        }
+        if (n < 0) {
+            if (snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0) {
+                ok = written > 0;
+                break;
+            }
+            continue;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    // Let what was written play out, up to the deadline.
+    while (ok && Clock::now() < deadline) {
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(pcm, &delay) < 0 ||
+            delay <= 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    snd_pcm_drop(pcm);
+    snd_pcm_close(pcm);
+    return ok;
+}
+#endif
+
+}  // namespace
+
+std::vector<std::int16_t> ToneSamples(ULONG frequency, ULONG durationMs, unsigned sampleRate)
+{
+    if (durationMs > kLongestTone)
+        durationMs = kLongestTone;
+    const std::size_t count =
+        static_cast<std::size_t>(static_cast<unsigned long long>(sampleRate) * durationMs / 1000);
+    std::vector<std::int16_t> samples(count, 0);
+    if (frequency == 0 || frequency >= sampleRate / 2)
+        return samples;   // silence: nothing sensible to play
+    const double step = 2.0 * std::numbers::pi * frequency / sampleRate;
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>(std::lround(kAmplitude * std::sin(step * i)));
+    return samples;
+}
+
+void PlayTone(ULONG frequency, ULONG durationMs)
+{
+    if (durationMs > kLongestTone)
+        durationMs = kLongestTone;
+#ifdef TALVO_HAVE_ALSA
+    if (durationMs > 0 && PlayAlsa(ToneSamples(frequency, durationMs, kSampleRate), durationMs))
+        return;
+#endif
+    QApplication::beep();
+}
+
+}  // namespace qtdriver

@@ -1,0 +1,44 @@
+// The Qt driver: shows the core's windows as Qt widgets and reports the user's input.
+// This header is for tests and small tools; the program itself never includes it.
+#pragma once
+
+#include "core.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace qtdriver {
+
+// The widget that shows a window of the core, or nullptr (not shown, or not a widget:
+// desktop, title bar).
+QWidget* WidgetFor(HWND hwnd);
+
+// An ICONDEF as an ARGB32 image of its own size: colour pixels where the AND mask is 0,
+// transparent where it is 1.
+QImage IconImage(const ICONDEF& icon);
+
+// Code page 850 bytes to characters and back; a character outside the code page
+// becomes '?'.
+QString FromCp850(const char* bytes, int count);
+QString FromCp850(const std::string& bytes);
+std::string ToCp850(const QString& text);
+
+// The colour of an index of the default colour table as the client windows paint it.
+QColor ColourFor(LONG index);
+
+// The fixed-pitch font the client windows draw with.
+QFont ClientFont();
+
+// One tone as 16-bit mono samples at `sampleRate`, a sine wave of `frequency` Hz
+// lasting `durationMs`; what Beep plays.
+std::vector<std::int16_t> ToneSamples(ULONG frequency, ULONG durationMs, unsigned sampleRate);
+
+}  // namespace qtdriver

@@ -1,0 +1,118 @@
+// The widgets that show the core's windows. Internal to the Qt driver.
+#pragma once
+
+#include "core.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWidget>
+
+namespace qtdriver {
+
+// Connects a widget to the window of the core it shows.
+void SetHandle(QWidget* widget, HWND hwnd);
+HWND HandleOf(const QObject* object);   // the widget's window, or its nearest ancestor's
+
+// A key event as the core takes it; false when the key gives nothing to report.
+struct KeyReport {
+    USHORT flags = 0;
+    UCHAR repeat = 1;
+    UCHAR scan = 0;
+    USHORT character = 0;
+    USHORT virtualKey = 0;
+};
+bool MapKey(const QKeyEvent& event, KeyReport& report);
+
+// The main window: a top-level widget whose children sit where the core puts them.
+// Its size and place go to the core from the driver, which compares them with the
+// core's once Qt has delivered what the desktop did.
+class FrameWidget : public QWidget {
+public:
+    explicit FrameWidget(HWND hwnd);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    HWND hwnd_;
+};
+
+// A client window: shows the drawing record of its last paint.
+class ClientWidget : public QWidget {
+public:
+    ClientWidget(HWND hwnd, QWidget* parent);
+
+    // Draws the record of the window's last paint, limited to that paint's area, into
+    // the picture that the widget shows.
+    void Render(const winsys::Window& window);
+    const QImage& Picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void ReportKey(QKeyEvent* event);
+
+    HWND hwnd_;
+    QImage picture_;   // what the window shows, bottom-left anchored
+};
+
+// A frame scroll bar: shows the core's position and range, reports the user's actions
+// as commands and keeps no position of its own.
+class ScrollBarWidget : public QScrollBar {
+public:
+    ScrollBarWidget(HWND hwnd, bool vertical, QWidget* parent);
+
+    void ShowState(const winsys::Window& window);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void OnAction(int action);
+
+    HWND hwnd_;
+    SHORT corePosition_ = 0;
+    SHORT lastTrack_ = 0;
+    bool dragged_ = false;
+    bool acted_ = false;
+};
+
+// Sends the scroll-bar commands of a wheel turn (three lines a notch).
+void ReportWheel(HWND verticalBar, HWND horizontalBar, const QWheelEvent& event);
+
+// A dialog built from a template.
+class DialogWidget : public QDialog {
+public:
+    DialogWidget(HWND hwnd, bool titleBar, QWidget* parent);
+    bool HasTitleBar() const { return titleBar_; }
+
+    void reject() override {}   // Escape and closing go to the core, which decides
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    HWND hwnd_;
+    bool titleBar_;
+};
+
+// A background rectangle of a dialog.
+class BackgroundWidget : public QWidget {
+public:
+    explicit BackgroundWidget(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace qtdriver

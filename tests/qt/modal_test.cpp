@@ -1,0 +1,285 @@
+// Message boxes and dialogs: real widgets inside the core's modal loops.
+#include "qt_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+
+namespace {
+
+QWidget* ModalWidget()
+{
+    return qtdriver::WidgetFor(winsys::ActiveModal());
+}
+
+QMessageBox* Box()
+{
+    return qobject_cast<QMessageBox*>(ModalWidget());
+}
+
+struct Answer {
+    const char* name;
+    std::function<void(QMessageBox*)> give;
+};
+
+}  // namespace
+
+TEST_F(QtDriverTest, MessageBoxIsARealBoxAnsweredByItsUser)
+{
+    const Answer answers[] = {
+        {"OK clicked", [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); }},
+        {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"closed", [](QMessageBox* box) { box->close(); }},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        HWND box = NULLHANDLE;
+        ULONG result = 0;
+        Drive({Until([] { return Box() != nullptr && Box()->isVisible(); }), Do([&] {
+                   box = winsys::ActiveModal();
+                   QMessageBox* shown = Box();
+                   EXPECT_EQ(shown->windowTitle(), QString::fromUtf8("R\xC3\xB6se"));
+                   EXPECT_EQ(shown->text(), "Bowl games not on file");
+                   EXPECT_EQ(shown->icon(), QMessageBox::Warning);
+                   EXPECT_EQ(shown->buttons().size(), 1);
+                   EXPECT_TRUE(shown->isModal());
+                   // Centred over the main window.
+                   const QPoint centre = FrameWidget()->geometry().center();
+                   EXPECT_LE((shown->geometry().center() - centre).manhattanLength(), 2);
+                   answer.give(shown);
+               })},
+              [&] {
+                  result = WinMessageBox(HWND_DESKTOP, client_, "Bowl games not on file", "R\x94se", 1,
+                                         MB_OK | MB_ICONEXCLAMATION);
+              });
+        EXPECT_EQ(result, MBID_OK);
+        EXPECT_EQ(qtdriver::WidgetFor(box), nullptr);   // gone with the core's window
+        EXPECT_EQ(winsys::ActiveModal(), NULLHANDLE);
+    }
+}
+
+namespace {
+
+HWND pickDialog = NULLHANDLE;
+std::string enteredText;
+SHORT enteredSelection = LIT_NONE;
+int listEnters = 0;
+
+// Fills the list; a selection puts its item into the entry; OK ends with 40 + the
+// selection after reading the entry.
+MRESULT PickProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_INITDLG:
+        pickDialog = dialog;
+        for (const char* item : {"Alpha", "Beta", "Gamma"})
+            WinSendDlgItemMsg(dialog, kPickList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+        WinSendDlgItemMsg(dialog, kPickEntry, EM_SETTEXTLIMIT, MPFROMSHORT(20), 0);
+        return FALSE;
+    case WM_CONTROL:
+        if (SHORT1FROMMP(mp1) == kPickList) {
+            const SHORT selected = SHORT1FROMMR(WinSendDlgItemMsg(dialog, kPickList, LM_QUERYSELECTION, 0, 0));
+            char item[20] = "";
+            WinSendDlgItemMsg(dialog, kPickList, LM_QUERYITEMTEXT, MPFROM2SHORT(selected, 20), MPFROMP(item));
+            if (SHORT2FROMMP(mp1) == LN_SELECT)
+                WinSetDlgItemText(dialog, kPickEntry, item);
+            if (SHORT2FROMMP(mp1) == LN_ENTER)
+                ++listEnters;
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            char text[21] = "";
+            WinQueryDlgItemText(dialog, kPickEntry, sizeof text, text);
+            enteredText = text;
+            enteredSelection = SHORT1FROMMR(WinSendDlgItemMsg(dialog, kPickList, LM_QUERYSELECTION, 0, 0));
+            WinDismissDlg(dialog, ULONG(40 + enteredSelection));
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return WinDefDlgProc(dialog, msg, mp1, mp2);
+}
+
+template <typename T>
+T* Control(USHORT id)
+{
+    return qobject_cast<T*>(qtdriver::WidgetFor(WinWindowFromID(pickDialog, id)));
+}
+
+bool DialogShown()
+{
+    QWidget* dialog = ModalWidget();
+    return dialog != nullptr && dialog->isVisible() && winsys::ActiveModal() == pickDialog;
+}
+
+void ResetPick()
+{
+    pickDialog = NULLHANDLE;
+    enteredText.clear();
+    enteredSelection = LIT_NONE;
+    listEnters = 0;
+}
+
+}  // namespace
+
+TEST_F(QtDriverTest, DialogIsDrivenByRealTypingClicksAndButtons)
+{
+    ResetPick();
+    ULONG result = 0;
+    Drive({Until(DialogShown), Do([] {
+               QWidget* dialog = ModalWidget();
+               const winsys::Window* d = winsys::Find(pickDialog);
+               EXPECT_EQ(dialog->windowTitle(), "Pick a Name");
+               EXPECT_TRUE(dialog->isModal());
+               EXPECT_EQ(dialog->geometry(),
+                         QRect(d->x, winsys::TheDriver().ScreenHeight() - (d->y + d->cy), d->cx, d->cy));
+               // Controls where the core has them, y counted from the dialog's bottom.
+               auto* list = Control<QListWidget>(kPickList);
+               ASSERT_NE(list, nullptr);
+               const winsys::Window* l = winsys::Find(WinWindowFromID(pickDialog, kPickList));
+               EXPECT_EQ(list->geometry(), QRect(l->x, d->cy - (l->y + l->cy), l->cx, l->cy));
+               ASSERT_EQ(list->count(), 3);
+               EXPECT_EQ(list->item(2)->text(), "Gamma");
+               auto* entry = Control<QLineEdit>(kPickEntry);
+               ASSERT_NE(entry, nullptr);
+               EXPECT_EQ(entry->maxLength(), 20);
+               // An entry is taller than its eight dialog units: grown about its centre.
+               const winsys::Window* e = winsys::Find(WinWindowFromID(pickDialog, kPickEntry));
+               const int centre2 = 2 * (d->cy - (e->y + e->cy)) + e->cy;
+               EXPECT_LE(std::abs(2 * entry->geometry().top() + entry->height() - centre2), 1);
+               EXPECT_GE(entry->height(), entry->minimumSizeHint().height());
+               auto* label = qobject_cast<QLabel*>(dialog->findChild<QLabel*>());
+               ASSERT_NE(label, nullptr);
+               // The entry is the first control that takes the focus.
+               EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickEntry));
+               EXPECT_TRUE(entry->hasFocus());
+               QTest::keyClicks(entry, "Zeta");
+           }),
+           Do([] {
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "Zeta");
+               EXPECT_EQ(Control<QLineEdit>(kPickEntry)->text(), "Zeta");
+               auto* list = Control<QListWidget>(kPickList);
+               const QRect item = list->visualItemRect(list->item(1));
+               // Through the window, as the desktop gives it: press, release, press, release.
+               QWidget* window = list->window();
+               QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  list->viewport()->mapTo(window, item.center()));
+           }),
+           Do([] {
+               // The click selected Beta, whose name the dialog put into the entry; the
+               // double-click was the list's enter.
+               const winsys::Window* list = winsys::Find(WinWindowFromID(pickDialog, kPickList));
+               EXPECT_EQ(list->selection, 1);
+               EXPECT_EQ(listEnters, 1);
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "Beta");
+               EXPECT_EQ(Control<QLineEdit>(kPickEntry)->text(), "Beta");
+               EXPECT_EQ(Control<QListWidget>(kPickList)->currentRow(), 1);
+               EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickList));
+               QTest::mouseClick(Control<QPushButton>(DID_OK), Qt::LeftButton);
+           })},
+          [&] { result = WinDlgBox(HWND_DESKTOP, client_, PickProc, 0, kPickDialog, nullptr); });
+    EXPECT_EQ(result, 41u);
+    EXPECT_EQ(enteredText, "Beta");
+    EXPECT_EQ(enteredSelection, 1);
+    EXPECT_EQ(qtdriver::WidgetFor(pickDialog), nullptr);
+    EXPECT_EQ(winsys::FocusWindow(), client_);
+}
+
+namespace {
+
+struct DialogKey {
+    const char* name;
+    Qt::Key key;
+    ULONG result;
+};
+
+}  // namespace
+
+TEST_F(QtDriverTest, EnterAndEscapeInADialogGoToTheCore)
+{
+    const DialogKey keys[] = {
+        {"Enter: the default button", Qt::Key_Return, 40 + LIT_NONE},
+        {"keypad Enter", Qt::Key_Enter, 40 + LIT_NONE},
+        {"Escape: cancel", Qt::Key_Escape, DID_CANCEL},
+    };
+    for (const DialogKey& k : keys) {
+        SCOPED_TRACE(k.name);
+        ResetPick();
+        ULONG result = 0;
+        Drive({Until(DialogShown),
+               Do([&] { QTest::keyClick(Control<QLineEdit>(kPickEntry), k.key); })},
+              [&] { result = WinDlgBox(HWND_DESKTOP, client_, PickProc, 0, kPickDialog, nullptr); });
+        EXPECT_EQ(result, k.result);
+    }
+}
+
+TEST_F(QtDriverTest, TabMovesTheFocusTheCoresWayAndTheMouseGivesIt)
+{
+    ResetPick();
+    ULONG result = 0;
+    Drive({Until(DialogShown), Do([] { QTest::keyClick(Control<QLineEdit>(kPickEntry), Qt::Key_Tab); }),
+           Do([] {
+               EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickList));
+               EXPECT_TRUE(Control<QListWidget>(kPickList)->hasFocus());
+               QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Backtab, Qt::ShiftModifier);
+           }),
+           Do([] {
+               EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickEntry));
+               EXPECT_TRUE(Control<QLineEdit>(kPickEntry)->hasFocus());
+               // A click into the list gives it the focus, and keyboard moves in it select.
+               auto* list = Control<QListWidget>(kPickList);
+               QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                 list->visualItemRect(list->item(0)).center());
+           }),
+           Do([] {
+               EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickList));
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, 0);
+               QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Down);
+           }),
+           Do([] {
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, 1);
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "Beta");
+               QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Escape);
+           })},
+          [&] { result = WinDlgBox(HWND_DESKTOP, client_, PickProc, 0, kPickDialog, nullptr); });
+    EXPECT_EQ(result, DID_CANCEL);
+}
+
+TEST_F(QtDriverTest, ADialogWithoutTitleBarIsFramelessAndShowsItsIcon)
+{
+    HWND dialog = NULLHANDLE;
+    ULONG result = 0;
+    Drive({Until([] { return ModalWidget() != nullptr && ModalWidget()->isVisible(); }), Do([&] {
+               dialog = winsys::ActiveModal();
+               QWidget* shown = ModalWidget();
+               EXPECT_TRUE(shown->windowFlags() & Qt::FramelessWindowHint);
+               QLabel* icon = nullptr;
+               for (QLabel* label : shown->findChildren<QLabel*>())
+                   if (!label->pixmap().isNull())
+                       icon = label;
+               ASSERT_NE(icon, nullptr);
+               EXPECT_EQ(icon->size(), QSize(64, 64));
+               EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                         qtdriver::IconImage(moduleResources.icons[0]));
+               // Its bottom-left corner where the template puts it.
+               const winsys::Window* d = winsys::Find(dialog);
+               LONG unitX = 0, unitY = 0;
+               winsys::TheDriver().DialogFontUnits(unitX, unitY);
+               EXPECT_EQ(icon->geometry().left(), 6 * unitX / 4);
+               EXPECT_EQ(icon->geometry().bottom() + 1, d->cy - 48 * unitY / 8);
+               QTest::mouseClick(shown->findChild<QPushButton*>(), Qt::LeftButton);
+           })},
+          [&] { result = WinDlgBox(HWND_DESKTOP, client_, WinDefDlgProc, 0, kAboutDialog, nullptr); });
+    EXPECT_EQ(result, DID_OK);
+}

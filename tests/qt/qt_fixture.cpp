@@ -1,0 +1,121 @@
+#include "qt_fixture.h"
+
+#include <QTimer>
+#include <QWidget>
+
+std::function<void(HPS hps, const RECTL& window)> clientPainter;
+
+namespace {
+
+std::vector<Message> received;
+
+MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    received.push_back({hwnd, msg, mp1, mp2});
+    if (msg == WM_PAINT && clientPainter) {
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        RECTL window;
+        WinQueryWindowRect(hwnd, &window);
+        clientPainter(hps, window);
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A stuck script fails the test instead of hanging it (some ten seconds).
+constexpr int kMostTicks = 5000;
+
+}  // namespace
+
+QtDriverTest::Step QtDriverTest::Do(std::function<void()> action)
+{
+    return [action = std::move(action)] {
+        action();
+        return true;
+    };
+}
+
+QtDriverTest::Step QtDriverTest::Until(std::function<bool()> condition)
+{
+    return condition;
+}
+
+void QtDriverTest::SetUp()
+{
+    received.clear();
+    clientPainter = nullptr;
+    hab_ = WinInitialize(0);
+    ASSERT_NE(WinCreateMsgQueue(hab_, 0), 0u);
+    ASSERT_TRUE(WinRegisterClass(hab_, "QtTest", ClientProc, 0, 0));
+    ULONG flags = 0x0000C8FF;
+    frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "QtTest", nullptr, 0, 0, 1, &client_);
+    ASSERT_NE(frame_, NULLHANDLE);
+    WinSetWindowPos(frame_, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
+}
+
+void QtDriverTest::TearDown()
+{
+    clientPainter = nullptr;
+    if (frame_ != NULLHANDLE)
+        WinDestroyWindow(frame_);
+    WinDestroyMsgQueue(1);
+    WinTerminate(hab_);
+}
+
+void QtDriverTest::Drive(std::vector<Step> steps, std::function<void()> body)
+{
+    const bool mainLoop = !body;
+    std::size_t next = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (winsys::HasPendingWork())
+            return;   // the core has not taken everything yet
+        if (++ticks > kMostTicks) {
+            ADD_FAILURE() << "the script is stuck at step " << next;
+            timer.stop();
+            WinPostMsg(NULLHANDLE, WM_QUIT, 0, 0);
+            return;
+        }
+        if (next < steps.size()) {
+            if (steps[next]())
+                ++next;
+            return;
+        }
+        if (mainLoop) {
+            timer.stop();
+            WinPostMsg(NULLHANDLE, WM_QUIT, 0, 0);
+        }
+    });
+    timer.start();
+    if (mainLoop) {
+        QMSG qmsg;
+        while (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0))
+            WinDispatchMsg(hab_, &qmsg);
+    } else {
+        body();
+    }
+    timer.stop();
+    EXPECT_EQ(next, steps.size()) << "steps left undone";
+}
+
+std::vector<Message> QtDriverTest::Received(ULONG msg)
+{
+    std::vector<Message> out;
+    for (const Message& m : received)
+        if (m.msg == msg)
+            out.push_back(m);
+    return out;
+}
+
+void QtDriverTest::Forget()
+{
+    received.clear();
+}
+
+HWND QtDriverTest::Bar(bool vertical) const
+{
+    return WinWindowFromID(frame_, vertical ? FID_VERTSCROLL : FID_HORZSCROLL);
+}

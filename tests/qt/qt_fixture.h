@@ -1,0 +1,53 @@
+// The Qt driver's test fixture: the core with the Qt driver on the offscreen platform,
+// a main window of a recording test class, and a script of steps run whenever the core
+// waits for input (from a timer, inside the driver's WaitForInput).
+#pragma once
+
+#include "core.h"
+#include "qtdriver.h"
+#include "test_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+struct Message {
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+};
+
+// What the test client draws on WM_PAINT (the whole window given); nothing when empty.
+extern std::function<void(HPS hps, const RECTL& window)> clientPainter;
+
+class QtDriverTest : public ::testing::Test {
+protected:
+    // A step returns true when it is done; false makes it run again at the next idle
+    // moment (for something the window system delivers later).
+    using Step = std::function<bool()>;
+    static Step Do(std::function<void()> action);
+    static Step Until(std::function<bool()> condition);
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the steps while `body` runs the core's loops. Without a body the main message
+    // loop runs and ends after the last step.
+    void Drive(std::vector<Step> steps, std::function<void()> body = {});
+
+    // The client's messages of one kind, in arrival order, and forgetting them.
+    static std::vector<Message> Received(ULONG msg);
+    static void Forget();
+
+    QWidget* FrameWidget() const { return qtdriver::WidgetFor(frame_); }
+    QWidget* ClientWidget() const { return qtdriver::WidgetFor(client_); }
+    HWND Bar(bool vertical) const;
+
+    HAB hab_ = 0;
+    HWND frame_ = NULLHANDLE;
+    HWND client_ = NULLHANDLE;
+};
