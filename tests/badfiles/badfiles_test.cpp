@@ -684,10 +684,9 @@ TEST_F(BadFile, UnreadableFileIsReported)
     Check(Expect::LoadFailure, /*asNobody=*/true);
 }
 
-TEST_F(BadFile, UnreadableFileStaysUnreadable)
+TEST_F(BadFile, ReadOnlyFileAsAnotherUser)
 {
-    // The same run as another user, on a file that user may read but not write: it loads,
-    // and nothing is changed.
+    // A user who may read the file but not write it: it loads, and nothing is changed.
     Write(GameLine("Rose", "01/01/88", "Michigan State", 20, "USC", 17));
     fs::permissions(DataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     Check(Expect::Loads, /*asNobody=*/true);

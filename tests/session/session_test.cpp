@@ -106,6 +106,8 @@ public:
     }
 
     long Done() const { return done_; }
+    // Checks made while each view was on the screen, indexed by viewMode.
+    long ChecksIn(std::uint8_t mode) const { return mode <= VIEW_TEAM ? seen_[mode] : 0; }
     const std::string& Failure() const { return failure_; }
     SHORT LoadedBowls() const { return loadedBowls_; }
     SHORT LoadedTeams() const { return loadedTeams_; }
@@ -203,6 +205,8 @@ private:
     // ------------------------------------------------------------ the checks
     void Check()
     {
+        if (viewMode <= VIEW_TEAM)
+            ++seen_[viewMode];
         if (viewMode > VIEW_TEAM)
             Fail("viewMode " + std::to_string(viewMode) + " is not a view");
         if (scrollLine < 0 || scrollLine > 29)
@@ -678,6 +682,7 @@ private:
     std::set<std::string> teamSet_;
     std::deque<std::string> recent_;
     std::string failure_;
+    long seen_[4] = {};
 };
 
 // ------------------------------------------------------------ the catalogues
@@ -798,8 +803,21 @@ protected:
         } else {
             EXPECT_EQ(user.LoadedTeams(), teams);
         }
-        std::printf("session: %ld actions, seed %llu\n", user.Done(),
-                    static_cast<unsigned long long>(seed));
+        // The session reached what it is meant to exercise: the dialogs, and with games on
+        // file every view.
+        EXPECT_GT(headless::Dialogs().size(), 10u) << "seed " << seed;
+        EXPECT_GT(headless::Paints(headless::MainClient()), 10) << "seed " << seed;
+        if (user.LoadedBowls() > 0) {
+            EXPECT_GT(user.ChecksIn(VIEW_YEAR), 0) << "the year view was never shown; seed " << seed;
+            EXPECT_GT(user.ChecksIn(VIEW_BOWL), 0) << "the bowl view was never shown; seed " << seed;
+            EXPECT_GT(user.ChecksIn(VIEW_TEAM), 0) << "the team view was never shown; seed " << seed;
+        }
+        std::printf("session: %ld actions, seed %llu; %zu dialogs, %zu boxes, %zu beeps, %d paints;"
+                    " checks in title/year/bowl/team views: %ld/%ld/%ld/%ld\n",
+                    user.Done(), static_cast<unsigned long long>(seed), headless::Dialogs().size(),
+                    headless::Boxes().size(), headless::Beeps().size(),
+                    headless::Paints(headless::MainClient()), user.ChecksIn(VIEW_TITLE),
+                    user.ChecksIn(VIEW_YEAR), user.ChecksIn(VIEW_BOWL), user.ChecksIn(VIEW_TEAM));
     }
 
     std::filesystem::path oldDir_;

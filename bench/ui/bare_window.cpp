@@ -1,0 +1,28 @@
+// The baseline of the start-up benchmark: a bare Qt program that shows one empty window
+// of the viewer's size. The paint hook times its first paint as it does the viewer's.
+#include "paint_hook.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+QWidget* window = nullptr;
+}
+
+namespace benchhook {
+QWidget* Target() { return window; }
+bool ShowsView() { return true; }
+std::string Shown() { return {}; }
+void Prepare(std::function<void()> ready) { ready(); }
+void PostKey(char) {}
+}  // namespace benchhook
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget w;
+    window = &w;
+    w.setGeometry(80, 100, 500, 370);
+    w.show();
+    return QApplication::exec();
+}
