@@ -669,7 +669,20 @@ TEST_P(RefusedSeasonTest, BeepsShowsTheBoxAndFallsBackToTheTitle)
     scrollX = 16;
     currentYear = c.year;
     const int paintsBefore = headless::Paints(hwndClient);
+    // Runs while the box is up: the beep came first, the state changes only after the box.
+    bool sawBox = false;
+    headless::Call([&] {
+        sawBox = true;
+        EXPECT_EQ(headless::Beeps().size(), 1u);
+        EXPECT_EQ(headless::Boxes().size(), 1u);
+        const winsys::Window* modal = winsys::Find(winsys::ActiveModal());
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(modal->kind, winsys::WindowKind::MessageBox);
+        EXPECT_EQ(viewMode, VIEW_YEAR);
+        EXPECT_EQ(scrollLine, 1);
+    });
     PaintView(VIEW_YEAR);
+    EXPECT_TRUE(sawBox);
 
     ASSERT_EQ(headless::Beeps().size(), 1u);
     EXPECT_EQ(headless::Beeps()[0].frequency, 700u);
