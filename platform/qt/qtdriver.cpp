@@ -72,6 +72,9 @@ struct Shown {
     bool answered = false;         // message boxes
 };
 
+constexpr int kDialogBorder = 3;   // what the drawn border of a dialog takes
+constexpr int kSmallestIcon = 16;
+
 bool IsTopLevel(WindowKind kind)
 {
     return kind == WindowKind::Frame || kind == WindowKind::Dialog || kind == WindowKind::MessageBox;
@@ -106,6 +109,8 @@ const ICONDEF* IconById(ULONG id)
 // The icon a static icon control names: its text is 0xFF and the id, low byte first.
 const ICONDEF* IconOfControl(const Window& w)
 {
+    if (w.icon != nullptr)
+        return w.icon;
     ULONG id = 1;
     if (w.text.size() >= 2 && static_cast<unsigned char>(w.text[0]) == 0xFF) {
         id = static_cast<unsigned char>(w.text[1]);
@@ -153,6 +158,7 @@ private:
     void Sync(const Window& w);
     void Place(const Window& w);
     void PlaceChildren(const Window& w);
+    void PlaceIcon(const Window& w, QLabel* label);
     void ShowVisibility(const Window& w);
     void ShowText(const Window& w);
     void ShowEnabled(const Window& w);
@@ -491,10 +497,7 @@ QWidget* QtDriver::Make(const Window& w, QWidget* parent)
         SetHandle(label, hwnd);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
-        if (StaticKind(w) == SS_ICON) {
-            if (const ICONDEF* icon = IconOfControl(w))
-                label->setPixmap(QPixmap::fromImage(IconImage(*icon)));
-        } else {
+        if (StaticKind(w) != SS_ICON) {
             label->setAlignment(((w.style & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         }
         return label;
@@ -507,18 +510,8 @@ QWidget* QtDriver::Make(const Window& w, QWidget* parent)
         return edit;
     }
     case WindowKind::ListBox: {
-        auto* list = new QListWidget(parent);
-        SetHandle(list, hwnd);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setUniformItemSizes(true);
-        QObject::connect(list, &QListWidget::currentRowChanged, list,
-                         [this, hwnd](int row) { ReportRow(hwnd, row, false); });
-        QObject::connect(list, &QAbstractItemView::clicked, list,
-                         [this, hwnd](const QModelIndex& index) { ReportRow(hwnd, index.row(), false); });
-        QObject::connect(list, &QAbstractItemView::doubleClicked, list,
-                         [this, hwnd](const QModelIndex& index) { ReportRow(hwnd, index.row(), true); });
-        return list;
+        return new ListWidget(hwnd, parent,
+                              [this, hwnd](int row, bool doubleClick) { ReportRow(hwnd, row, doubleClick); });
     }
     case WindowKind::Button: {
         auto* button = new QPushButton(parent);
@@ -627,11 +620,7 @@ void QtDriver::Place(const Window& w)
         break;
     case WindowKind::Static:
         if (StaticKind(w) == SS_ICON) {
-            // The icon at its own size, its bottom-left corner where the window's is.
-            const ICONDEF* icon = IconOfControl(w);
-            const QSize size = icon != nullptr ? QSize(icon->cx, icon->cy) : r.size();
-            r = QRect(QPoint(r.left(), r.bottom() + 1 - size.height()), size);
-            widget->setGeometry(r);
+            PlaceIcon(w, static_cast<QLabel*>(widget));
             break;
         }
         [[fallthrough]];
@@ -657,6 +646,27 @@ void QtDriver::Place(const Window& w)
     }
     if (w.kind == WindowKind::Frame || w.kind == WindowKind::Dialog)
         PlaceChildren(w);
+}
+
+void QtDriver::PlaceIcon(const Window& w, QLabel* label)
+{
+    // The icon at its own size, its bottom-left corner where the window's is. Where the
+    // dialog has no room for that above the corner (small dialog units), it is shown
+    // smaller, so that it stays inside the dialog's border.
+    const ICONDEF* icon = IconOfControl(w);
+    if (icon == nullptr)
+        return;
+    int side = std::max<int>(icon->cx, icon->cy);
+    if (const Window* dialog = winsys::Find(w.parent)) {
+        const int room = dialog->cy - kDialogBorder - w.y;
+        side = std::clamp(room, std::min(side, kSmallestIcon), side);
+    }
+    QImage image = IconImage(*icon);
+    if (side != std::max<int>(icon->cx, icon->cy))
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(QPixmap::fromImage(image));
+    const QRect r = QtRect(w);
+    label->setGeometry(QRect(QPoint(r.left(), r.bottom() + 1 - image.height()), image.size()));
 }
 
 void QtDriver::PlaceChildren(const Window& w)
@@ -1017,7 +1027,8 @@ QColor ColourFor(LONG index)
     case CLR_YELLOW: return QColor(0xFF, 0xFF, 0x00);
     case CLR_NEUTRAL: return QColor(0x00, 0x00, 0x00);
     case CLR_DARKGRAY: return QColor(0x80, 0x80, 0x80);
-    case CLR_DARKBLUE: return QColor(0x00, 0x00, 0x80);
+    // Lightened from 000080, which is hard to read on the black of the views.
+    case CLR_DARKBLUE: return QColor(0x30, 0x30, 0xC0);
     case CLR_DARKRED: return QColor(0x80, 0x00, 0x00);
     case CLR_DARKPINK: return QColor(0x80, 0x00, 0x80);
     case CLR_DARKGREEN: return QColor(0x00, 0x80, 0x00);

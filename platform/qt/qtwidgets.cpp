@@ -441,6 +441,65 @@ void DialogWidget::paintEvent(QPaintEvent* event)
     painter.drawRect(rect().adjusted(2, 2, -3, -3));
 }
 
+// -------------------------------------------------------------------- list
+ListWidget::ListWidget(HWND hwnd, QWidget* parent, std::function<void(int row, bool doubleClick)> chosen)
+    : QListWidget(parent), chosen_(std::move(chosen))
+{
+    SetHandle(this, hwnd);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            chosen_(index.row(), true);
+    });
+}
+
+void ListWidget::Chosen()
+{
+    const int row = currentRow();
+    if (row >= 0 && currentItem() != nullptr && currentItem()->isSelected())
+        chosen_(row, false);
+}
+
+void ListWidget::keyPressEvent(QKeyEvent* event)
+{
+    QListWidget::keyPressEvent(event);
+    Chosen();
+}
+
+void ListWidget::mousePressEvent(QMouseEvent* event)
+{
+    QListWidget::mousePressEvent(event);
+    Chosen();
+}
+
+void ListWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QListWidget::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton)
+        Chosen();
+}
+
+void ListWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    Chosen();
+}
+
+void ListWidget::focusInEvent(QFocusEvent* event)
+{
+    // Taking the focus, Qt makes the first row current; with nothing selected, the
+    // first key down should reach the first row, as the core's list has it.
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && selectedItems().isEmpty() && selectionModel() != nullptr) {
+        const QSignalBlocker block(this);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
 BackgroundWidget::BackgroundWidget(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);

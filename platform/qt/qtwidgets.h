@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QWidget>
+
+#include <functional>
 
 namespace qtdriver {
 
@@ -104,6 +107,25 @@ protected:
 private:
     HWND hwnd_;
     bool titleBar_;
+};
+
+// A dialog's list: reports the rows the user chooses with the mouse or the keys, never
+// a current row that Qt sets on its own (as when the list takes the focus).
+class ListWidget : public QListWidget {
+public:
+    ListWidget(HWND hwnd, QWidget* parent, std::function<void(int row, bool doubleClick)> chosen);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void Chosen();
+
+    std::function<void(int row, bool doubleClick)> chosen_;
 };
 
 // A background rectangle of a dialog.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -232,24 +233,34 @@ TEST_F(QtDriverTest, TabMovesTheFocusTheCoresWayAndTheMouseGivesIt)
            Do([] {
                EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickList));
                EXPECT_TRUE(Control<QListWidget>(kPickList)->hasFocus());
+               // Taking the focus chose nothing; the first key down chooses the first row.
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, LIT_NONE);
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "");
+               QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Down);
+           }),
+           Do([] {
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, 0);
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "Alpha");
                QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Backtab, Qt::ShiftModifier);
            }),
            Do([] {
                EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickEntry));
                EXPECT_TRUE(Control<QLineEdit>(kPickEntry)->hasFocus());
-               // A click into the list gives it the focus, and keyboard moves in it select.
+               // A click into the list gives it the focus and chooses the row, and
+               // keyboard moves in it choose too.
                auto* list = Control<QListWidget>(kPickList);
                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                 list->visualItemRect(list->item(0)).center());
+                                 list->visualItemRect(list->item(2)).center());
            }),
            Do([] {
                EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickList));
-               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, 0);
-               QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Down);
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, 2);
+               QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Up);
            }),
            Do([] {
                EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, 1);
                EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "Beta");
+               EXPECT_EQ(Control<QLineEdit>(kPickEntry)->text(), "Beta");
                QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Escape);
            })},
           [&] { result = WinDlgBox(HWND_DESKTOP, client_, PickProc, 0, kPickDialog, nullptr); });
@@ -269,15 +280,22 @@ TEST_F(QtDriverTest, ADialogWithoutTitleBarIsFramelessAndShowsItsIcon)
                    if (!label->pixmap().isNull())
                        icon = label;
                ASSERT_NE(icon, nullptr);
-               EXPECT_EQ(icon->size(), QSize(64, 64));
-               EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-                         qtdriver::IconImage(moduleResources.icons[0]));
-               // Its bottom-left corner where the template puts it.
+               // Its bottom-left corner where the template puts it; its own size where the
+               // dialog has room above that, else as much as there is inside the border.
                const winsys::Window* d = winsys::Find(dialog);
                LONG unitX = 0, unitY = 0;
                winsys::TheDriver().DialogFontUnits(unitX, unitY);
+               const int bottom = 48 * unitY / 8;
+               const int side = std::clamp<int>(d->cy - 3 - bottom, 16, 64);
+               EXPECT_EQ(icon->size(), QSize(side, side));
                EXPECT_EQ(icon->geometry().left(), 6 * unitX / 4);
-               EXPECT_EQ(icon->geometry().bottom() + 1, d->cy - 48 * unitY / 8);
+               EXPECT_EQ(icon->geometry().bottom() + 1, d->cy - bottom);
+               EXPECT_LE(icon->geometry().top(), d->cy);
+               // The test icon: blue bottom half, red top half, left eighth transparent.
+               const QImage shownIcon = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+               EXPECT_EQ(shownIcon.pixel(side * 3 / 4, side * 3 / 4), 0xFF0000FFu);
+               EXPECT_EQ(shownIcon.pixel(side * 3 / 4, side / 4), 0xFFFF0000u);
+               EXPECT_LT(qAlpha(shownIcon.pixel(0, side / 2)), 64);
                QTest::mouseClick(shown->findChild<QPushButton*>(), Qt::LeftButton);
            })},
           [&] { result = WinDlgBox(HWND_DESKTOP, client_, WinDefDlgProc, 0, kAboutDialog, nullptr); });

@@ -20,6 +20,7 @@ const FillCase kFills[] = {
     {CLR_CYAN, 0x00FFFF},     {CLR_YELLOW, 0xFFFF00},     {CLR_DARKGRAY, 0x808080},
     {CLR_DARKRED, 0x800000},  {CLR_DARKPINK, 0x800080},   {CLR_DARKGREEN, 0x008000},
     {CLR_DARKCYAN, 0x008080}, {CLR_BROWN, 0x808000},      {CLR_PALEGRAY, 0xCCCCCC},
+    {CLR_DARKBLUE, 0x3030C0},   // lightened: 000080 is hard to read on black
 };
 
 QRgb At(const QImage& image, int x, int windowY)
