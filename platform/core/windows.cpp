@@ -351,14 +351,16 @@ bool Translate(const Input& in, QMSG& out)
                    MPFROM2SHORT(pos, SHORT(command)), 0, {}};
         return true;
     }
+    // Sizes and places are what the screen shows, so they are taken even while the
+    // frame is disabled; the core must not disagree with the driver about them.
     case Input::Kind::FrameSized:
-        if (!Reachable(in.hwnd))
+        if (Get(in.hwnd) == nullptr)
             return false;
         out = QMSG{in.hwnd, WMP_FRAMESIZED, MPARAM(std::max<LONG>(in.a, 0)),
                    MPARAM(std::max<LONG>(in.b, 0)), 0, {}};
         return true;
     case Input::Kind::FrameMoved: {
-        if (!Reachable(in.hwnd))
+        if (Get(in.hwnd) == nullptr)
             return false;
         const Window* w = Get(in.hwnd);
         SetGeometry(in.hwnd, in.a, in.b, w->cx, w->cy);

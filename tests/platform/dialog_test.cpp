@@ -509,3 +509,19 @@ TEST_F(DialogTest, ScriptRunningOutEndsBoxesDialogsAndTheProgram)
     EXPECT_EQ(headless::Dialogs()[0].result, DID_CANCEL);
     EXPECT_EQ(Logged(WM_CLOSE).size(), 1u);
 }
+
+TEST_F(DialogTest, FrameGeometryFromTheScreenIsTakenEvenWhileADialogRuns)
+{
+    headless::Resize(400, 300);
+    headless::Call([this] { winsys::input::FrameMoved(frame, 20, 30); });
+    headless::PressButton(DID_OK);
+    Log().clear();
+    Open();
+    const winsys::Window& f = W(frame);
+    EXPECT_EQ(f.x, 20);
+    EXPECT_EQ(f.y, 30);
+    EXPECT_EQ(f.cx, 400);
+    EXPECT_EQ(f.cy, 300);
+    ASSERT_EQ(Logged(WM_SIZE).size(), 1u);
+    EXPECT_EQ(Logged(WM_SIZE)[0].mp2, MPFROM2SHORT(376, 236));
+}
