@@ -92,16 +92,24 @@ std::string FieldText(const LineReport& r, int col, int width) {
     return out + "\"";
 }
 
-// Line numbers as a short list with ranges: "3-5, 9".
+// Line numbers as a short list with ranges, "3-5, 9"; past a dozen ranges the rest
+// is only counted.
 std::string LineList(const std::vector<long>& lines) {
+    constexpr int kMostRanges = 12;
     std::string out;
+    int ranges = 0;
     for (std::size_t k = 0; k < lines.size();) {
+        if (ranges == kMostRanges) {
+            out += ", ... (" + std::to_string(lines.size()) + " lines in all)";
+            break;
+        }
         std::size_t end = k;
         while (end + 1 < lines.size() && lines[end + 1] == lines[end] + 1) ++end;
         if (!out.empty()) out += ", ";
         out += std::to_string(lines[k]);
         if (end > k) out += "-" + std::to_string(lines[end]);
         k = end + 1;
+        ++ranges;
     }
     return out;
 }
@@ -302,9 +310,7 @@ private:
             std::string text;
             for (std::size_t k = 0; k < members.size(); ++k) {
                 if (k > 0) text += k + 1 == members.size() ? " and " : ", ";
-                const std::vector<long>& lines = names.at(members[k]);
-                std::vector<long> few(lines.begin(), lines.begin() + static_cast<long>(std::min<std::size_t>(lines.size(), 5)));
-                text += Quoted(members[k].c_str()) + " (" + Lines(few) + (lines.size() > 5 ? ", ..." : "") + ")";
+                text += Quoted(members[k].c_str()) + " (" + Lines(names.at(members[k])) + ")";
             }
             Warn(std::string(kinds) + " " + text +
                  " differ only in letter case, leading or trailing blanks or a carriage return: probably one " +

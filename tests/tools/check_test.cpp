@@ -166,6 +166,19 @@ TEST_F(TalvoCheck, SurprisesAreWarned) {
     }
 }
 
+TEST_F(TalvoCheck, LongListsOfLinesAreCut) {
+    // Every other line is of season 1985, between them lines of 1986: many short runs.
+    std::vector<std::string> lines;
+    for (int k = 0; k < 40; ++k) {
+        lines.push_back(Game("Rose", "12/1/85", "A", "1", "B", "2"));
+        lines.push_back(Game("Sun", "12/1/86", "C", "1", "D", "2"));
+    }
+    CheckRun run = CheckText(Lines(lines));
+    EXPECT_EQ(run.status, CHECK_REPORTED);
+    EXPECT_THAT(run.out, HasSubstr("the year and team views show only its last run, line 79, and will not show lines 1, 3, 5, "
+                                   "7, 9, 11, 13, 15, 17, 19, 21, 23, ... (39 lines in all)"));
+}
+
 TEST_F(TalvoCheck, LinesAreShownWithUnprintableBytesEscaped) {
     std::string line = Game("Ro\x1b[2Jse", "1/1/88", "Io\\wa", "x1", "Ohio\xe9", "2") + "\r";
     CheckRun run = CheckText(line + "\n");
