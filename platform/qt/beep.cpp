@@ -22,11 +22,16 @@ constexpr ULONG kLongestTone = 5000;   // ms; longer requests are cut to this
 constexpr std::int16_t kAmplitude = 8000;
 
 #ifdef TALVO_HAVE_ALSA
+// ALSA reports a machine without a sound card on stderr at every try; the fallback
+// beep is answer enough.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 // Plays the samples; false when the device cannot be opened or set up. Never waits
 // more than the tone's length and a little more: the device is opened non-blocking and
 // what is still queued at the deadline is dropped.
 bool PlayAlsa(const std::vector<std::int16_t>& samples, ULONG durationMs)
 {
+    snd_lib_error_set_handler(QuietAlsa);
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return false;

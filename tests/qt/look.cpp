@@ -1,11 +1,15 @@
 // Shows the Qt driver on a real display: a frame with the test resources, coloured text
 // on black, a line, and optionally one of the modal windows. For looking at by hand,
 // e.g. under xvfb-run with a screenshot:
-//   talvo_qt_look [milliseconds before it quits] [box | pick | about]
+//   talvo_qt_look [milliseconds before it quits] [box | pick | about | beep]
+// "beep" plays DosBeep(800, 300) first and says how long it took.
 #include "qtdriver.h"
 #include "test_resources.h"
 
 #include <QTimer>
+
+#include <chrono>
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +80,13 @@ int main(int argc, char** argv)
     if (quitAfter > 0)
         QTimer::singleShot(quitAfter, [] { WinPostMsg(NULLHANDLE, WM_QUIT, 0, 0); });
 
-    if (std::strcmp(modal, "box") == 0) {
+    if (std::strcmp(modal, "beep") == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        DosBeep(800, 300);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::printf("DosBeep(800, 300) took %lld ms\n", static_cast<long long>(ms.count()));
+        std::fflush(stdout);
+    } else if (std::strcmp(modal, "box") == 0) {
         WinMessageBox(HWND_DESKTOP, client, "Bowl games not on file", "Rose", 1, MB_OK | MB_ICONEXCLAMATION);
     } else if (std::strcmp(modal, "pick") == 0 || std::strcmp(modal, "about") == 0) {
         WinDlgBox(HWND_DESKTOP, client, WinDefDlgProc, 0,
