@@ -47,7 +47,7 @@ find_window() {
   for _ in $(seq 1 75); do
     kill -0 "$pid" 2>/dev/null || fail "the viewer ended early"
     if [ -n "$name" ]; then
-      ids=$(xdotool search --onlyvisible --pid "$pid" --name "$name" 2>/dev/null || true)
+      ids=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null || true)
     else
       ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true)
     fi
@@ -63,7 +63,7 @@ find_window() {
 # Waits until no visible window of the viewer matches $1.
 wait_gone() {
   for _ in $(seq 1 75); do
-    xdotool search --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1 || return 0
+    xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.2
   done
   fail "the window '$1' did not close"
@@ -108,24 +108,43 @@ key Return
 wait_gone "Single Year"
 shoot year-1987.png "$main"
 
-# The Rose Bowl through the Bowl dialog: the list has the focus; Rose is third from the end.
+# Position (from 1) of a name in the viewer's sorted list of bowls or teams: $1 is
+# "bowls" or "teams", $2 the name.
+list_position() {
+  local names
+  if [ "$1" = bowls ]; then
+    names=$(LC_ALL=C grep -v '^;' "$root/data/TALVO.DAT" | cut -c1-16)
+  else
+    names=$(LC_ALL=C grep -v '^;' "$root/data/TALVO.DAT" | cut -c26-41,46-61 --output-delimiter=$'\n')
+  fi
+  printf '%s\n' "$names" | sed 's/[[:space:]]*$//' | grep -v '^$' | LC_ALL=C sort -u \
+    | grep -n -x -F "$2" | cut -d: -f1
+}
+
+# Selects the item at position $1 of the focused list: Home, then Down.
+select_item() {
+  key Home
+  for _ in $(seq 2 "$1"); do xdotool key Down; done
+  sleep 0.3
+}
+
+# The Rose Bowl through the Bowl dialog (the list has the focus).
 key ctrl+b
 bowl=$(find_window "Particular Bowl")
-key End Up Up
+rose=$(list_position bowls Rose)
+[ -n "$rose" ] || fail "the Rose Bowl is not in TALVO.DAT"
+select_item "$rose"
 shoot bowl-dialog.png "$main" "$bowl"
 key Return
 wait_gone "Particular Bowl"
 shoot bowl-rose.png "$main"
 
-# Iowa through the Team dialog: step down the sorted list to its name.
+# Iowa through the Team dialog.
 key ctrl+t
 team=$(find_window "Certain Team")
-steps=$(LC_ALL=C grep -v '^;' "$root/data/TALVO.DAT" | cut -c26-41,46-61 --output-delimiter=$'\n' \
-        | sed 's/[[:space:]]*$//' | grep -v '^$' | LC_ALL=C sort -u | grep -n -x 'Iowa' | cut -d: -f1)
-[ -n "$steps" ] || fail "Iowa is not in TALVO.DAT"
-key Home
-for _ in $(seq 2 "$steps"); do xdotool key Down; done
-sleep 0.3
+iowa=$(list_position teams Iowa)
+[ -n "$iowa" ] || fail "Iowa is not in TALVO.DAT"
+select_item "$iowa"
 key Return
 wait_gone "Certain Team"
 shoot team-iowa.png "$main"
