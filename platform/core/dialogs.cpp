@@ -45,10 +45,13 @@ void RunModal(HWND modal, ULONG cancelResult)
         }
     };
     disable(s.mainFrame);
-    if (!s.modals.empty() && s.modals.back() != modal)
-        disable(s.modals.back());
-    if (std::find(s.modals.begin(), s.modals.end(), modal) == s.modals.end())
+    auto at = std::find(s.modals.begin(), s.modals.end(), modal);
+    if (at == s.modals.end()) {
         s.modals.push_back(modal);
+        at = s.modals.end() - 1;
+    }
+    if (at != s.modals.begin())
+        disable(*(at - 1));  // the dialog this one was opened from
 
     if (const Window* w = Get(modal))
         TheDriver().ModalStarted(*w);

@@ -525,3 +525,28 @@ TEST_F(DialogTest, FrameGeometryFromTheScreenIsTakenEvenWhileADialogRuns)
     ASSERT_EQ(Logged(WM_SIZE).size(), 1u);
     EXPECT_EQ(Logged(WM_SIZE)[0].mp2, MPFROM2SHORT(376, 236));
 }
+
+TEST_F(DialogTest, ADialogOpenedFromADialogDisablesItUntilItEnds)
+{
+    HWND outer = NULLHANDLE;
+    bool outerDisabled = false;
+    SetDialogHandler([&](HWND dlg, ULONG msg, MPARAM mp1, MPARAM, bool& handled) -> MRESULT {
+        if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == DID_OK && outer == NULLHANDLE) {
+            outer = dlg;
+            EXPECT_EQ(WinDlgBox(HWND_DESKTOP, dlg, TestDlgProc, 0, kButtonsDialog, nullptr), 11u);
+            EXPECT_TRUE(WinIsWindowEnabled(dlg));
+            EXPECT_EQ(winsys::ActiveModal(), dlg);
+            handled = true;
+        }
+        return 0;
+    });
+    headless::PressButton(DID_OK);
+    headless::Call([&] { outerDisabled = !WinIsWindowEnabled(outer); });
+    headless::PressButton(11);
+    headless::PressButton(DID_CANCEL);
+    EXPECT_EQ(Open(), DID_CANCEL);
+    EXPECT_TRUE(outerDisabled);
+    ASSERT_EQ(headless::Dialogs().size(), 2u);
+    EXPECT_EQ(headless::Dialogs()[0].templateId, kButtonsDialog);
+    EXPECT_EQ(headless::Dialogs()[1].templateId, kDialog);
+}
