@@ -110,6 +110,8 @@ void FirstPainted()
 {
     State& s = S();
     std::int64_t now = Now();
+    if (std::getenv("TALVO_BENCH_TRACE") != nullptr)
+        std::fprintf(stderr, "bench hook: first paint ended at %lld ns\n", static_cast<long long>(now));
     if (!s.keys)
         Finish(std::to_string(now) + "\n", 0);
     s.phase = Phase::Preparing;
@@ -142,6 +144,9 @@ public:
 void Install()
 {
     State& s = S();
+    if (std::getenv("TALVO_BENCH_TRACE") != nullptr)
+        std::fprintf(stderr, "bench hook: application object at %lld ns\n",
+                     static_cast<long long>(Now()));
     const char* mode = std::getenv("TALVO_BENCH_MODE");
     s.keys = mode != nullptr && std::strcmp(mode, "keys") == 0;
     if (const char* presses = std::getenv("TALVO_BENCH_PRESSES"))

@@ -98,7 +98,12 @@ bool IsYearText(const std::string& text)
 
 class RandomUser {
 public:
-    RandomUser(std::uint64_t seed, long actions) : rng_(seed), seed_(seed), budget_(actions) {}
+    // `seed` is the base seed that TALVO_SESSION_SEED sets; `salt` makes each catalogue's
+    // session its own.
+    RandomUser(std::uint64_t seed, std::uint64_t salt, long actions, std::string test)
+        : rng_(seed + salt), seed_(seed), budget_(actions), test_(std::move(test))
+    {
+    }
 
     void Start()
     {
@@ -195,8 +200,10 @@ private:
         if (!failure_.empty())
             return;
         std::ostringstream out;
-        out << what << "\n  seed " << seed_ << " (TALVO_SESSION_SEED=" << seed_
-            << "), after action " << done_ << " of " << budget_ << "; last actions:";
+        out << what << "\n  after action " << done_ << " of " << budget_ << "; replay with:"
+            << "\n    TALVO_SESSION_SEED=" << seed_ << " TALVO_SESSION_ACTIONS=" << budget_
+            << " session_test --gtest_filter=RandomSession." << test_
+            << "\n  or scripts/session.sh " << budget_ << " " << seed_ << "\n  last actions:";
         for (const auto& action : recent_)
             out << "\n    " << action;
         failure_ = out.str();
@@ -672,6 +679,7 @@ private:
     std::mt19937_64 rng_;
     std::uint64_t seed_;
     long budget_;
+    std::string test_;
     long done_ = 0;
     bool loaded_ = false;
     SHORT loadedBowls_ = -1;
@@ -779,9 +787,10 @@ protected:
             std::ofstream out(dir_ / "TALVO.DAT", std::ios::binary);
             out << data;
         }
-        std::uint64_t seed = SeedFromEnvironment() + salt;
+        std::uint64_t seed = SeedFromEnvironment();
         long actions = ActionsFromEnvironment();
-        RandomUser user(seed, actions);
+        RandomUser user(seed, salt, actions,
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
         user.Start();
 
         char name[] = "talvo";
