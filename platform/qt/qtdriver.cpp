@@ -42,7 +42,8 @@ using winsys::Window;
 using winsys::WindowKind;
 
 // Values the core has been told of but may not have taken yet. When the core reports a
-// value that the user has already gone past, the widget keeps what the user did.
+// value that the user has already gone past, the widget keeps what the user did. They
+// are forgotten whenever the core is idle again: it has taken everything by then.
 template <typename T>
 class Echoes {
 public:
@@ -242,9 +243,14 @@ bool QtDriver::WaitForInput()
 {
     if (QCoreApplication::instance() == nullptr)
         return false;
-    // The core is idle: it has taken every input given so far, so its frame geometry
-    // is settled and is what the windows show.
+    // The core is idle: it has taken every input given so far. No echo of the user's
+    // input is still to come, and the frame geometry it holds is what the windows show.
     userGeometry_ = false;
+    focus_ = Echoes<HWND>{};
+    for (auto& [hwnd, shown] : shown_) {
+        shown.texts = Echoes<std::string>{};
+        shown.rows = Echoes<SHORT>{};
+    }
     for (const HWND frame : std::exchange(unsettled_, {}))
         if (const Window* w = winsys::Find(frame))
             Place(*w);
@@ -908,8 +914,9 @@ void QtDriver::ReportRow(HWND list, int row, bool doubleClick)
     Shown& shown = shown_[list];
     const auto index = static_cast<SHORT>(row);
     if (doubleClick) {
+        if (index != shown.lastRow)
+            shown.rows.Sent(index);   // the core selects it first
         shown.lastRow = index;
-        shown.rows.Sent(index);
         winsys::input::ListDoubleClicked(list, index);
         return;
     }

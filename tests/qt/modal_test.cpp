@@ -301,3 +301,30 @@ TEST_F(QtDriverTest, ADialogWithoutTitleBarIsFramelessAndShowsItsIcon)
           [&] { result = WinDlgBox(HWND_DESKTOP, client_, WinDefDlgProc, 0, kAboutDialog, nullptr); });
     EXPECT_EQ(result, DID_OK);
 }
+
+TEST_F(QtDriverTest, TypingAheadOfTheCoreKeepsWhatTheUserSeesAndTheCursor)
+{
+    ResetPick();
+    ULONG result = 0;
+    Drive({Until(DialogShown), Do([] {
+               // All typed before the core takes any of it.
+               auto* entry = Control<QLineEdit>(kPickEntry);
+               QTest::keyClicks(entry, "Ze");
+               QTest::keyClick(entry, Qt::Key_Home);
+               QTest::keyClicks(entry, "X");
+           }),
+           Do([] {
+               auto* entry = Control<QLineEdit>(kPickEntry);
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "XZe");
+               EXPECT_EQ(entry->text(), "XZe");
+               EXPECT_EQ(entry->cursorPosition(), 1);
+               // Text the program sets is shown.
+               WinSetDlgItemText(pickDialog, kPickEntry, "Gamma");
+           }),
+           Do([] {
+               EXPECT_EQ(Control<QLineEdit>(kPickEntry)->text(), "Gamma");
+               QTest::keyClick(Control<QLineEdit>(kPickEntry), Qt::Key_Escape);
+           })},
+          [&] { result = WinDlgBox(HWND_DESKTOP, client_, PickProc, 0, kPickDialog, nullptr); });
+    EXPECT_EQ(result, DID_CANCEL);
+}
