@@ -473,9 +473,11 @@ public:
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd_ < 0)
             throw std::runtime_error("inotify_init1 failed");
-        if (fs::exists(file))
+        std::error_code ignored;
+        if (fs::exists(fs::symlink_status(file, ignored)))
             fileWatch_ = inotify_add_watch(fd_, file.c_str(),
-                                           IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB);
+                                           IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
+                                               IN_DONT_FOLLOW);
         dirWatch_ = inotify_add_watch(fd_, dir.c_str(),
                                       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                           IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB);
@@ -537,7 +539,9 @@ protected:
     {
         fs::current_path(oldDir_);
         std::error_code ignored;
-        fs::permissions(dir_ / "TALVO.DAT", fs::perms::owner_all, fs::perm_options::add, ignored);
+        // Only a regular file of the test's own gets its rights back (never a link's target).
+        if (fs::is_regular_file(fs::symlink_status(DataPath(), ignored)))
+            fs::permissions(DataPath(), fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(dir_, ignored);
         ResetPickTable();
         ResetCatalogue();
@@ -670,6 +674,28 @@ TEST_F(BadFile, MissingFileIsReported)
 TEST_F(BadFile, DirectoryInPlaceOfTheFile)
 {
     fs::create_directory(DataPath());
+    Outcome outcome = Check(Expect::Either);
+    if (!outcome.loadFailed) {
+        EXPECT_EQ(outcome.bowls, 0);
+        EXPECT_EQ(outcome.teams, 0);
+    }
+}
+
+TEST_F(BadFile, NamedPipeInPlaceOfTheFile)
+{
+    // Nobody writes to the pipe: reading it must not hold the program.
+    ASSERT_EQ(::mkfifo(DataPath().c_str(), 0644), 0);
+    Outcome outcome = Check(Expect::Either);
+    if (!outcome.loadFailed) {
+        EXPECT_EQ(outcome.bowls, 0);
+        EXPECT_EQ(outcome.teams, 0);
+    }
+}
+
+TEST_F(BadFile, LinkToAnEndlessDevice)
+{
+    // /dev/zero never ends: the program must not read it for ever.
+    fs::create_symlink("/dev/zero", DataPath());
     Outcome outcome = Check(Expect::Either);
     if (!outcome.loadFailed) {
         EXPECT_EQ(outcome.bowls, 0);

@@ -497,8 +497,9 @@ private:
             break;
         }
         case 1: {
-            static const LONG huge[][2] = {{4000, 3000}, {32767, 32767}, {20000, 100}, {100, 20000}};
-            const auto& s = huge[Below(4)];
+            static const LONG huge[][2] = {{4000, 3000}, {32767, 32767}, {20000, 100}, {100, 20000},
+                                            {40000, 40000}, {65535, 65535}, {100000, 70000}};
+            const auto& s = huge[Below(7)];
             cx = s[0];
             cy = s[1];
             break;
