@@ -122,8 +122,17 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         const USHORT vk = VirtualKey(mp2);
         if (!IsPress(mp1))
             return (flags & KC_CHAR) ? TRUE : PassKeyToOwner(hwnd, mp1, mp2);
+        if ((flags & KC_VIRTUALKEY) &&
+            (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END)) {
+            w->textSelected = false;  // the caret moves; it stays at the end of the text
+            return TRUE;
+        }
         if (vk == VK_BACKSPACE) {
-            if (!w->text.empty()) {
+            if (w->textSelected) {
+                w->textSelected = false;
+                w->text.clear();
+                detail::Notify(hwnd, Change::Text);
+            } else if (!w->text.empty()) {
                 w->text.pop_back();
                 detail::Notify(hwnd, Change::Text);
             }
@@ -132,6 +141,10 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         const bool printable = (flags & KC_CHAR) && !(flags & (KC_CTRL | KC_ALT)) && ch >= 0x20 &&
                                ch != 0x7F && ch <= 0xFF;
         if (printable && vk != VK_NEWLINE && vk != VK_ENTER && vk != VK_ESC && vk != VK_TAB) {
+            if (w->textSelected) {
+                w->textSelected = false;
+                w->text.clear();
+            }
             if (LONG(w->text.size()) < w->textLimit) {
                 w->text.push_back(char(ch));
                 detail::Notify(hwnd, Change::Text);

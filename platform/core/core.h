@@ -65,8 +65,10 @@ struct Window {
     bool vertical = false;
     SHORT position = 0, first = 0, last = 0;
 
-    // Entry fields.
+    // Entry fields. The whole text is selected when the field gains the focus, so the
+    // first character typed replaces it.
     SHORT textLimit = 32;
+    bool textSelected = false;
 
     // List boxes.
     std::vector<std::string> items;

@@ -174,10 +174,14 @@ void SetFocusTo(HWND hwnd)
         return;
     const HWND old = S().focus;
     S().focus = hwnd;
-    if (Get(old) != nullptr)
+    if (Window* was = Get(old)) {
+        was->textSelected = false;
         Notify(old, Change::Focus);
-    if (hwnd != NULLHANDLE)
+    }
+    if (Window* now = Get(hwnd)) {
+        now->textSelected = now->kind == WindowKind::Entry && !now->text.empty();
         Notify(hwnd, Change::Focus);
+    }
 }
 
 LONG CopyOut(const std::string& text, LONG size, char* buffer)
@@ -873,6 +877,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text)
     if (w->kind == WindowKind::Entry && LONG(value.size()) > w->textLimit)
         value.resize(std::size_t(std::max<SHORT>(w->textLimit, 0)));
     w->text = value;
+    w->textSelected = false;
     Notify(hwnd, Change::Text);
     if (w->kind == WindowKind::Frame) {
         const HWND title = WinWindowFromID(hwnd, FID_TITLEBAR);

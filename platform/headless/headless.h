@@ -40,7 +40,8 @@ void Scroll(bool vertical, USHORT command);             // arrow or page area cl
 void DragSlider(bool vertical, std::vector<SHORT> positions);  // SB_SLIDERTRACK each, then
                                                                 // SB_SLIDERPOSITION, SB_ENDSCROLL
 // In the running dialog:
-void Type(const std::string& text);        // appended to the focused entry field
+void Type(const std::string& text);        // typed into the focused entry field (its text is
+                                           // selected when it gains the focus: typing replaces it)
 void SetEntry(USHORT id, const std::string& text);  // the entry's text replaced, as typed
 void ClickItem(SHORT index);               // in the dialog's list box
 void DoubleClickItem(SHORT index);

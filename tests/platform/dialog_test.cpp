@@ -256,6 +256,7 @@ TEST_F(DialogTest, EntryTakesPrintableCharactersUpToItsLimit)
     std::string afterTyping, afterLimit, afterBackspace, afterEdit;
     MRESULT limit = 0;
     headless::Call([&] { limit = WinSendDlgItemMsg(Dialog(), kEntry, EM_QUERYTEXTLIMIT, 0, 0); });
+    headless::KeyPress(VK_END);  // off the selected "19", to the end of the text
     headless::Type("87");
     headless::Call([] { winsys::input::Key(KC_CHAR, 1, 0, 0x07, 0); });  // a control character
     headless::Call([] { winsys::input::Key(KC_CHAR, 1, 0, 0x7F, 0); });
@@ -276,6 +277,23 @@ TEST_F(DialogTest, EntryTakesPrintableCharactersUpToItsLimit)
     EXPECT_EQ(afterLimit, "1987ab");
     EXPECT_EQ(afterBackspace, "1987a");
     EXPECT_EQ(afterEdit, "a much");
+}
+
+// An entry that gains the focus has its text selected: typing replaces it, Backspace
+// clears it, a cursor key keeps it and moves to the end.
+TEST_F(DialogTest, TypingReplacesTheTextSelectedOnFocus)
+{
+    std::string replaced, cleared;
+    headless::Type("1987");
+    headless::Call([&] { replaced = W(Item(kEntry)).text; });
+    headless::PressButton(DID_CANCEL);
+    Open();
+    headless::KeyPress(VK_BACKSPACE, 8);
+    headless::Call([&] { cleared = W(Item(kEntry)).text; });
+    headless::PressButton(DID_CANCEL);
+    Open();
+    EXPECT_EQ(replaced, "1987");
+    EXPECT_EQ(cleared, "");
 }
 
 TEST_F(DialogTest, QueryDlgItemTextCopiesSizeLessOne)
