@@ -624,6 +624,8 @@ void QtDriver::Place(const Window& w)
         }
         ShowVisibility(w);
         break;
+    case WindowKind::MessageBox:
+        break;   // sized by Qt to its text, placed over the main window when shown
     case WindowKind::Static:
         if (StaticKind(w) == SS_ICON) {
             PlaceIcon(w, static_cast<QLabel*>(widget));
@@ -736,7 +738,7 @@ void QtDriver::ShowText(const Window& w)
         break;
     }
     case WindowKind::Static:
-        if (StaticKind(w) == SS_TEXT || (StaticKind(w) != SS_ICON && StaticKind(w) != SS_BKGNDRECT))
+        if (StaticKind(w) != SS_ICON && StaticKind(w) != SS_BKGNDRECT)
             static_cast<QLabel*>(widget)->setText(text);
         break;
     case WindowKind::Button:
@@ -800,6 +802,9 @@ void QtDriver::ShowFocus()
     const HWND focus = winsys::FocusWindow();
     if (focus_.Consume(focus))
         return;
+    const Window* w = winsys::Find(focus);
+    if (w != nullptr && w->kind == WindowKind::MessageBox)
+        return;   // the box keeps the focus on its OK button
     QWidget* widget = Widget(focus);
     if (widget != nullptr && !widget->hasFocus())
         widget->setFocus(Qt::OtherFocusReason);

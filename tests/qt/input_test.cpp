@@ -188,6 +188,19 @@ TEST_F(QtDriverTest, ResizingTheWindowGivesTheClientItsNewSizeAndKeepsTheTopEdge
                EXPECT_EQ(frame->cy, 420);
                EXPECT_EQ(frame->x, before.x());
                EXPECT_EQ(frame->y, winsys::TheDriver().ScreenHeight() - (before.y() + 420));
+               Forget();
+               FrameWidget()->move(120, 60);
+           }),
+           Until([this] { return winsys::Find(frame_)->x != 80; }),
+           Do([this] {
+               // A move is no new size, and the core has the new bottom-left corner of the
+               // window's inside (move() places the outside, with the desktop's border).
+               EXPECT_TRUE(Received(WM_SIZE).empty());
+               const QRect inside = FrameWidget()->geometry();
+               EXPECT_EQ(FrameWidget()->frameGeometry().topLeft(), QPoint(120, 60));
+               EXPECT_EQ(inside.size(), QSize(600, 420));
+               EXPECT_EQ(winsys::Find(frame_)->x, inside.x());
+               EXPECT_EQ(winsys::Find(frame_)->y, winsys::TheDriver().ScreenHeight() - (inside.y() + 420));
            })});
 }
 
