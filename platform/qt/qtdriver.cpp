@@ -479,7 +479,8 @@ QWidget* QtDriver::Make(const Window& w, QWidget* parent)
         return bar;
     }
     case WindowKind::Dialog:
-        return new DialogWidget(hwnd, (w.frameFlags & FCF_TITLEBAR) != 0, OwnerWindow(w));
+        return new DialogWidget(hwnd, (w.frameFlags & FCF_TITLEBAR) != 0, (w.frameFlags & FCF_SYSMENU) != 0,
+                                OwnerWindow(w));
     case WindowKind::MessageBox: {
         auto* box = new QMessageBox(OwnerWindow(w));
         SetHandle(box, hwnd);

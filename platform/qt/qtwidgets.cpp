@@ -331,7 +331,7 @@ void ScrollBarWidget::ShowState(const winsys::Window& window)
     const int first = std::min(window.first, window.last);
     const int last = std::max(window.first, window.last);
     setRange(first, last);
-    // The thumb is a quarter of the bar's span or more, whatever the range.
+    // The thumb is about a quarter of the bar's span, whatever the range.
     setPageStep(std::max(1, (last - first + 1) / 3));
     setValue(window.position);   // shown clamped to the range
     setEnabled(window.enabled);
@@ -411,9 +411,22 @@ void ReportWheel(HWND verticalBar, HWND horizontalBar, const QWheelEvent& event)
 }
 
 // ----------------------------------------------------------------- dialog
-DialogWidget::DialogWidget(HWND hwnd, bool titleBar, QWidget* parent)
-    : QDialog(parent, titleBar ? Qt::Dialog : (Qt::Dialog | Qt::FramelessWindowHint)),
-      hwnd_(hwnd), titleBar_(titleBar)
+namespace {
+
+Qt::WindowFlags DialogFlags(bool titleBar, bool systemMenu)
+{
+    if (!titleBar)
+        return Qt::Dialog | Qt::FramelessWindowHint;
+    if (systemMenu)
+        return Qt::Dialog;
+    // A title bar alone: no close button (Escape cancels).
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+}
+
+}  // namespace
+
+DialogWidget::DialogWidget(HWND hwnd, bool titleBar, bool systemMenu, QWidget* parent)
+    : QDialog(parent, DialogFlags(titleBar, systemMenu)), hwnd_(hwnd), titleBar_(titleBar)
 {
     SetHandle(this, hwnd);
     setWindowModality(Qt::ApplicationModal);

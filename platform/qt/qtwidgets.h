@@ -95,7 +95,7 @@ void ReportWheel(HWND verticalBar, HWND horizontalBar, const QWheelEvent& event)
 // A dialog built from a template.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(HWND hwnd, bool titleBar, QWidget* parent);
+    DialogWidget(HWND hwnd, bool titleBar, bool systemMenu, QWidget* parent);
     bool HasTitleBar() const { return titleBar_; }
 
     void reject() override {}   // Escape and closing go to the core, which decides

@@ -143,6 +143,9 @@ TEST_F(QtDriverTest, DialogIsDrivenByRealTypingClicksAndButtons)
                const winsys::Window* d = winsys::Find(pickDialog);
                EXPECT_EQ(dialog->windowTitle(), "Pick a Name");
                EXPECT_TRUE(dialog->isModal());
+               // A title bar, and no close button without a system menu.
+               EXPECT_FALSE(dialog->windowFlags() & Qt::FramelessWindowHint);
+               EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
                EXPECT_EQ(dialog->geometry(),
                          QRect(d->x, winsys::TheDriver().ScreenHeight() - (d->y + d->cy), d->cx, d->cy));
                // Controls where the core has them, y counted from the dialog's bottom.
