@@ -1,5 +1,6 @@
 #include "display_state.h"
 
+#include <cstdint>
 #include <cstring>
 
 std::uint8_t viewMode = VIEW_TITLE;
@@ -39,4 +40,26 @@ void ResetDisplayState()
     hab = 0;
     hwndFrame = hwndClient = hwndHScroll = hwndVScroll = 0;
     paintPS = 0;
+}
+
+SHORT LeadingNumber(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+        ++p;
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    return static_cast<SHORT>(static_cast<USHORT>(value & 0xFFFFu));
 }

@@ -35,5 +35,10 @@ extern HWND hwndHScroll;
 extern HWND hwndVScroll;
 extern HPS paintPS;
 
+// The year a year text names: blanks and tabs skipped, one sign, then the digits up to
+// the first other character (none gives 0), accumulated in 32 unsigned bits so that a
+// long run of digits wraps instead of overflowing; the low 16 bits, signed, are the year.
+SHORT LeadingNumber(const char* text);
+
 // Back to the all-zero start state, for tests that run the program more than once.
 void ResetDisplayState();

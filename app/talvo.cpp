@@ -52,27 +52,6 @@ void CopyText(char* target, std::size_t size, const char* text)
     target[n] = '\0';
 }
 
-// Decimal value of a text the way atoi reads it (leading blanks and tabs, an optional
-// sign, the digits up to the first other byte), as a 16-bit value.
-SHORT YearValue(const char* text)
-{
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        ++text;
-    }
-    USHORT value = 0;  // wraps like the 16-bit result it becomes
-    while (*text >= '0' && *text <= '9') {
-        value = static_cast<USHORT>(value * 10u + static_cast<USHORT>(*text - '0'));
-        ++text;
-    }
-    if (negative)
-        value = static_cast<USHORT>(0u - value);
-    return static_cast<SHORT>(value);
-}
-
 SHORT FindBowl(const char* name)
 {
     for (SHORT i = 0; i < bowlCount; ++i)
@@ -342,7 +321,7 @@ MRESULT OnDoubleClick(HWND hwnd, MPARAM mp1)
     switch (region->kind) {
     case VIEW_YEAR:
         CopyText(yearText, sizeof yearText, region->text);
-        currentYear = YearValue(region->text);
+        currentYear = LeadingNumber(region->text);
         break;
     case VIEW_BOWL: {
         char name[sizeof bowlText];

@@ -27,31 +27,6 @@ void ShowFromTop(std::uint8_t view)
     scrollX = 0;
 }
 
-// The leading decimal number of a text: blanks and tabs skipped, one sign, then digits
-// up to the first other character (none gives 0). Accumulated in 32 unsigned bits, so a
-// long run of digits wraps instead of overflowing; the low 16 bits are the result.
-SHORT LeadingNumber(const char* text)
-{
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    std::uint32_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10u + static_cast<std::uint32_t>(*p - '0');
-        ++p;
-    }
-    if (negative) {
-        value = 0u - value;
-    }
-    return static_cast<SHORT>(static_cast<USHORT>(value & 0xFFFFu));
-}
-
 // What tells the Bowl dialog and the Team dialog apart.
 struct ChoiceDialog {
     USHORT entryId;
