@@ -465,7 +465,19 @@ private:
             headless::DoubleClick(10, 10);
             return;
         }
-        const RECTL r = pickTable[Below(pickCount)].rect;
+        // Mostly a region that the client window shows, as a user would click.
+        std::vector<SHORT> visible;
+        if (const winsys::Window* client = winsys::Find(headless::MainClient())) {
+            for (SHORT i = 0; i < pickCount; ++i) {
+                const RECTL& q = pickTable[i].rect;
+                if (q.xRight > 0 && q.xLeft < client->cx && q.yTop > 0 && q.yBottom < client->cy)
+                    visible.push_back(i);
+            }
+        }
+        SHORT index = !visible.empty() && Chance(85)
+                          ? visible[static_cast<std::size_t>(Below(static_cast<int>(visible.size())))]
+                          : static_cast<SHORT>(Below(pickCount));
+        const RECTL r = pickTable[index].rect;
         LONG x = r.xLeft;
         LONG y = r.yBottom;
         switch (Below(6)) {
