@@ -243,6 +243,15 @@ private:
             }
             if (op.text == "BOWL GAME PARTICIPATION FOR")
                 teamHeading = true;
+            // The year view is drawn only for a season that has games.
+            static const std::string word = " TALVORAMA";
+            if (op.colour == CLR_DARKPINK && op.text.size() > word.size() &&
+                op.text.compare(op.text.size() - word.size(), word.size(), word) == 0) {
+                int year = std::atoi(op.text.c_str());
+                if (year < FIRST_SEASON || year >= FIRST_SEASON + SEASON_SLOTS ||
+                    yearIndex[year - FIRST_SEASON] == nullptr)
+                    Fail("the year view shows " + Printable(op.text) + ", a season without games");
+            }
         }
         if (viewMode == VIEW_BOWL && bowlTitle && (currentBowl < 0 || currentBowl >= bowlCount))
             Fail("bowl view shown with currentBowl " + std::to_string(currentBowl) + " of " +
