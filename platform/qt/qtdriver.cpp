@@ -809,6 +809,9 @@ void QtDriver::ShowFocus()
     QWidget* widget = Widget(focus);
     if (widget != nullptr && !widget->hasFocus())
         widget->setFocus(Qt::OtherFocusReason);
+    // An entry field that gains the focus shows its text selected, as the core holds it.
+    if (w != nullptr && w->kind == WindowKind::Entry && w->textSelected && widget != nullptr)
+        static_cast<QLineEdit*>(widget)->selectAll();
 }
 
 void QtDriver::CentreOverMainWindow(QWidget* box)

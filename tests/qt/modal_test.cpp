@@ -168,6 +168,8 @@ TEST_F(QtDriverTest, DialogIsDrivenByRealTypingClicksAndButtons)
                // The entry is the first control that takes the focus.
                EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickEntry));
                EXPECT_TRUE(entry->hasFocus());
+               // Its text is selected as it gains the focus: typing replaces it.
+               EXPECT_EQ(entry->selectedText(), "19");
                QTest::keyClicks(entry, "Zeta");
            }),
            Do([] {
@@ -238,7 +240,7 @@ TEST_F(QtDriverTest, TabMovesTheFocusTheCoresWayAndTheMouseGivesIt)
                EXPECT_TRUE(Control<QListWidget>(kPickList)->hasFocus());
                // Taking the focus chose nothing; the first key down chooses the first row.
                EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickList))->selection, LIT_NONE);
-               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "");
+               EXPECT_EQ(winsys::Find(WinWindowFromID(pickDialog, kPickEntry))->text, "19");
                QTest::keyClick(Control<QListWidget>(kPickList), Qt::Key_Down);
            }),
            Do([] {

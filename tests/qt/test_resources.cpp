@@ -56,7 +56,7 @@ constexpr ULONG kButton = 0x80030400;
 
 const DLGCONTROLDEF kPickControls[] = {
     {WC_STATIC, kLabel, 0xFFFF, "Name:", 6, 46, 28, 8},
-    {WC_ENTRYFIELD, kEntry, kPickEntry, "", 40, 46, 80, 8},
+    {WC_ENTRYFIELD, kEntry, kPickEntry, "19", 40, 46, 80, 8},
     {WC_STATIC, kCentred, 0xFFFF, "Names", 130, 72, 80, 8},
     {WC_LISTBOX, kList, kPickList, nullptr, 130, 8, 80, 64},
     {WC_BUTTON, kButton, DID_OK, "OK", 16, 20, 40, 16},
