@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a normal build and
-# once under AddressSanitizer with UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: once in a normal build, then
+# 30 seconds of fuzzing the data-file reader, then every test again under
+# AddressSanitizer with UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
-for type in RelWithDebInfo Sanitize; do
+
+run_tests() {
+  local type=$1 dir
   dir=build/$(echo "$type" | tr '[:upper:]' '[:lower:]')
   echo "== $type build in $dir"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DTALVO_WERROR=ON >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-done
+}
+
+run_tests RelWithDebInfo
+echo "== fuzzing the data-file reader for 30 seconds"
 fuzz/run.sh 30
+run_tests Sanitize
