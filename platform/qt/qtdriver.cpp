@@ -31,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -126,6 +127,81 @@ ULONG StaticKind(const Window& w)
     return w.style & 0xFF;
 }
 
+// One font's metrics and the widths of texts in it. The views measure the same few
+// hundred names and numbers on every paint; each is shaped once and then looked up.
+class FontMeasure {
+public:
+    // Measures `font` from now on; what was kept for another font is forgotten.
+    void Use(const QFont& font)
+    {
+        if (font_ && *font_ == font)
+            return;
+        Reset();
+        font_ = font;
+        metrics_.emplace(font);
+    }
+
+    void Reset()
+    {
+        widths_.clear();
+        fontMetrics_.reset();
+        metrics_.reset();
+        font_.reset();
+    }
+
+    const FONTMETRICS& Metrics()
+    {
+        if (!fontMetrics_)
+            fontMetrics_ = Measure();
+        return *fontMetrics_;
+    }
+
+    LONG Width(const char* text, LONG count)
+    {
+        const std::string_view bytes(text, static_cast<std::size_t>(count));
+        const auto it = widths_.find(bytes);
+        if (it != widths_.end())
+            return it->second;
+        if (widths_.size() >= kMostWidths)
+            widths_.clear();   // not the usual few hundred texts: start again
+        const LONG width = metrics_->horizontalAdvance(FromCp850(text, count));
+        widths_.emplace(std::string(bytes), width);
+        return width;
+    }
+
+private:
+    static constexpr std::size_t kMostWidths = 4096;
+
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+
+    FONTMETRICS Measure() const
+    {
+        const QFontMetrics& fm = *metrics_;
+        const QFontInfo info(*font_);
+        FONTMETRICS m{};
+        const std::string face = ToCp850(info.family());
+        std::strncpy(m.szFacename, face.c_str(), sizeof m.szFacename - 1);
+        m.lEmHeight = info.pixelSize();
+        m.lXHeight = fm.xHeight();
+        m.lMaxAscender = fm.ascent();
+        m.lMaxDescender = fm.descent();
+        m.lInternalLeading = std::max(0, fm.ascent() + fm.descent() - info.pixelSize());
+        m.lExternalLeading = fm.leading();
+        m.lAveCharWidth = info.fixedPitch() ? fm.horizontalAdvance(QLatin1Char('x')) : fm.averageCharWidth();
+        m.lMaxCharInc = fm.maxWidth();
+        m.lMaxBaselineExt = fm.lineSpacing();
+        return m;
+    }
+
+    std::optional<QFont> font_;
+    std::optional<QFontMetrics> metrics_;
+    std::optional<FONTMETRICS> fontMetrics_;
+    std::unordered_map<std::string, LONG, BytesHash, std::equal_to<>> widths_;
+};
+
 class QtDriver final : public winsys::Driver, public QObject {
 public:
     void Start() override;
@@ -173,13 +249,16 @@ private:
     void ReportRow(HWND list, int row, bool doubleClick);
     void ReportEntry(HWND entry, const QString& text);
     void Answer(HWND box);
-    int MenuHeight(const MENUDEF* menu);
+    int MenuHeight(const Window& frame);
+    FontMeasure& MeasureFor(const Window& window);
 
     QApplication* ownApp_ = nullptr;
     std::unordered_map<HWND, Shown> shown_;
     std::set<HWND> modal_;
     Echoes<HWND> focus_;
     std::optional<QFont> font_;
+    FontMeasure clientMeasure_;   // the client font
+    FontMeasure dialogMeasure_;   // the application's font, as it is now
     std::map<const MENUDEF*, int> menuHeights_;
     bool waitCursor_ = false;
     bool userGeometry_ = false;     // frame geometry reported that the core may not have taken
@@ -232,6 +311,8 @@ void QtDriver::Stop()
         QGuiApplication::restoreOverrideCursor();
     waitCursor_ = false;
     font_.reset();
+    clientMeasure_.Reset();
+    dialogMeasure_.Reset();
     menuHeights_.clear();
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeEventFilter(this);
@@ -297,14 +378,25 @@ const QFont& QtDriver::Font()
     return *font_;
 }
 
-int QtDriver::MenuHeight(const MENUDEF* menu)
+int QtDriver::MenuHeight(const Window& frame)
 {
+    const MENUDEF* menu = frame.menu;
     const auto it = menuHeights_.find(menu);
     if (it != menuHeights_.end())
         return it->second;
-    // Measured on a bar built as the real one will be.
-    int height = 0;
-    {
+    int height = -1;
+    // The frame's own bar, where it is built already; else one built as it will be.
+    if (menu != nullptr) {
+        for (const HWND child : frame.children) {
+            const Window* c = winsys::Find(child);
+            if (c == nullptr || c->kind != WindowKind::Menu || (c->menu != nullptr ? c->menu : menu) != menu)
+                continue;
+            if (const auto* bar = qobject_cast<const QMenuBar*>(Widget(child)))
+                height = bar->sizeHint().height();
+            break;
+        }
+    }
+    if (height < 0) {
         QWidget holder;
         QMenuBar* bar = MakeMenuBar(menu, NULLHANDLE, &holder);
         if (menu == nullptr)
@@ -321,39 +413,32 @@ winsys::FrameMetrics QtDriver::QueryFrameMetrics(const Window& frame)
     winsys::FrameMetrics m;
     m.border = 0;        // the desktop's window manager draws borders and title
     m.titleHeight = 0;
-    m.menuHeight = MenuHeight(frame.menu);
+    m.menuHeight = MenuHeight(frame);
     m.scrollBarSize = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     return m;
 }
 
-FONTMETRICS QtDriver::QueryFontMetrics(const Window& window)
+FontMeasure& QtDriver::MeasureFor(const Window& window)
 {
     EnsureApplication();
-    const QFont font = window.kind == WindowKind::Client ? Font() : QApplication::font();
-    const QFontMetrics fm(font);
-    const QFontInfo info(font);
-    FONTMETRICS m{};
-    const std::string face = ToCp850(info.family());
-    std::strncpy(m.szFacename, face.c_str(), sizeof m.szFacename - 1);
-    m.lEmHeight = info.pixelSize();
-    m.lXHeight = fm.xHeight();
-    m.lMaxAscender = fm.ascent();
-    m.lMaxDescender = fm.descent();
-    m.lInternalLeading = std::max(0, fm.ascent() + fm.descent() - info.pixelSize());
-    m.lExternalLeading = fm.leading();
-    m.lAveCharWidth = info.fixedPitch() ? fm.horizontalAdvance(QLatin1Char('x')) : fm.averageCharWidth();
-    m.lMaxCharInc = fm.maxWidth();
-    m.lMaxBaselineExt = fm.lineSpacing();
-    return m;
+    if (window.kind == WindowKind::Client) {
+        clientMeasure_.Use(Font());
+        return clientMeasure_;
+    }
+    dialogMeasure_.Use(QApplication::font());
+    return dialogMeasure_;
+}
+
+FONTMETRICS QtDriver::QueryFontMetrics(const Window& window)
+{
+    return MeasureFor(window).Metrics();
 }
 
 LONG QtDriver::TextWidth(const Window& window, const char* text, LONG count)
 {
     if (text == nullptr || count <= 0)
         return 0;
-    EnsureApplication();
-    const QFont font = window.kind == WindowKind::Client ? Font() : QApplication::font();
-    return QFontMetrics(font).horizontalAdvance(FromCp850(text, count));
+    return MeasureFor(window).Width(text, count);
 }
 
 void QtDriver::DialogFontUnits(LONG& avgCharWidth, LONG& charHeight)
