@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace qtdriver {
 
@@ -47,10 +48,20 @@ class ClientWidget : public QWidget {
 public:
     ClientWidget(HWND hwnd, QWidget* parent);
 
-    // Draws the record of the window's last paint, limited to that paint's area, into
-    // the picture that the widget shows.
+    // Takes the record of the window's last paint, limited to that paint's area. A paint
+    // that covers the whole window with a fill is painted straight from its record; one
+    // that leaves earlier drawing showing is drawn over a picture of what was shown.
     void Render(const winsys::Window& window);
-    const QImage& Picture() const { return picture_; }
+
+    // One recorded operation, its text already in characters.
+    struct Shape {
+        winsys::DrawOp::Type type = winsys::DrawOp::Type::Fill;
+        QColor colour;
+        RECTL rect{};
+        POINTL from{};
+        POINTL to{};
+        QString text;
+    };
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,9 +73,12 @@ protected:
 
 private:
     void ReportKey(QKeyEvent* event);
+    QImage RecordPicture() const;
 
     HWND hwnd_;
-    QImage picture_;   // what the window shows, bottom-left anchored
+    std::vector<Shape> record_;   // painted on every paint event, bottom-left anchored
+    QSize recordSize_;            // the window's size when it was recorded
+    QImage picture_;              // instead of the record, after a paint of part of it
 };
 
 // A frame scroll bar: shows the core's position and range, reports the user's actions

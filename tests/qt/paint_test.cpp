@@ -1,6 +1,7 @@
 // What the client widget shows is the drawing record of the window's last paint.
 #include "qt_fixture.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -97,6 +98,118 @@ TEST_F(QtDriverTest, APartialPaintChangesOnlyItsArea)
                EXPECT_EQ(At(shown, 50, 10), 0x0000FFu);
                EXPECT_EQ(At(shown, 10, 40), 0x0000FFu);
            })});
+}
+
+TEST_F(QtDriverTest, APaintThatLeavesEarlierDrawingShowingKeepsItUntilAPaintCoversIt)
+{
+    // 1: all blue. 2: the whole window is painted, but only a red corner is drawn, so
+    // the blue stays around it. 3: yellow text, then a green fill of all of the window
+    // over it, then a yellow line: green and the line only.
+    int paint = 1;
+    const POINTL textAt{40, 100};
+    clientPainter = [&](HPS hps, const RECTL& window) {
+        const RECTL corner{0, 0, 50, 40};
+        const POINTL from{10, 60}, to{200, 60};
+        switch (paint) {
+        case 1:
+            WinFillRect(hps, &window, CLR_BLUE);
+            break;
+        case 2:
+            WinFillRect(hps, &corner, CLR_RED);
+            break;
+        default:
+            GpiSetColor(hps, CLR_YELLOW);
+            GpiCharStringAt(hps, &textAt, 6, "HHHHHH");
+            WinFillRect(hps, &window, CLR_GREEN);
+            GpiMove(hps, &from);
+            GpiLine(hps, &to);
+            break;
+        }
+    };
+    const auto repaint = [this, &paint](int next) {
+        return Do([this, &paint, next] {
+            paint = next;
+            WinInvalidateRect(client_, nullptr, FALSE);
+        });
+    };
+    Drive({repaint(1), repaint(2),
+           Do([this] {
+               const QImage shown = ClientWidget()->grab().toImage();
+               EXPECT_EQ(At(shown, 10, 10), 0xFF0000u);
+               EXPECT_EQ(At(shown, 49, 39), 0xFF0000u);
+               EXPECT_EQ(At(shown, 50, 10), 0x0000FFu);
+               EXPECT_EQ(At(shown, 10, 40), 0x0000FFu);
+               EXPECT_EQ(At(shown, shown.width() - 1, shown.height() - 1), 0x0000FFu);
+           }),
+           repaint(3), Do([this, textAt] {
+               const QImage shown = ClientWidget()->grab().toImage();
+               EXPECT_EQ(At(shown, 10, 10), 0x00FF00u);
+               EXPECT_EQ(At(shown, shown.width() - 1, shown.height() - 1), 0x00FF00u);
+               EXPECT_EQ(At(shown, 100, 60), 0xFFFF00u);
+               const QFontMetrics fm(qtdriver::ClientFont());
+               for (int y = textAt.y; y < textAt.y + fm.ascent(); ++y)
+                   for (int px = textAt.x; px < textAt.x + fm.horizontalAdvance(QStringLiteral("HHHHHH")); ++px)
+                       ASSERT_EQ(At(shown, px, y), 0x00FF00u) << px << "," << y;
+           })});
+}
+
+TEST_F(QtDriverTest, TextWidthsAreThoseOfTheWindowsFontMeasuredEachTime)
+{
+    // Names and numbers as the views measure them, some with bytes of the upper half of
+    // the code page, some only a first part of their bytes.
+    struct WidthCase {
+        const char* bytes;
+        LONG count;
+    };
+    const WidthCase cases[] = {
+        {"Rose", 4},          {"Rose Bowl", 9},        {"Rose Bowl", 4},
+        {"Cotton", 6},        {"Cotton ", 7},          {"1987", 4},
+        {"38", 2},            {" 7", 2},               {"01/01/88", 8},
+        {"M\x82xico", 6},     {"\x9A\x81" "ber", 5},      {"\xB3\xC4\xDA\xBF", 4},
+        {"Pe\xA4n \xE1", 6},  {"\xFF\xFE\x80", 3},     {"1987 TALVORAMA", 14},
+    };
+    const winsys::Window* client = winsys::Find(client_);
+    const winsys::Window* frame = winsys::Find(frame_);
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const QFontMetrics clientFont(qtdriver::ClientFont());
+    const QFontMetrics dialogFont(QApplication::font());
+    for (int round = 0; round < 2; ++round) {   // the second round is answered from what was kept
+        for (const WidthCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.bytes << " (" << c.count << ") round " << round);
+            const QString text = qtdriver::FromCp850(c.bytes, int(c.count));
+            EXPECT_EQ(winsys::TheDriver().TextWidth(*client, c.bytes, c.count), clientFont.horizontalAdvance(text));
+            EXPECT_EQ(winsys::TheDriver().TextWidth(*frame, c.bytes, c.count), dialogFont.horizontalAdvance(text));
+        }
+    }
+    // The fixed-pitch client font: widths differ where the counts do.
+    EXPECT_NE(winsys::TheDriver().TextWidth(*client, "Rose Bowl", 9), winsys::TheDriver().TextWidth(*client, "Rose Bowl", 4));
+}
+
+TEST_F(QtDriverTest, ANewApplicationFontGivesTheDialogsNewWidthsAndMetrics)
+{
+    const winsys::Window* frame = winsys::Find(frame_);
+    ASSERT_NE(frame, nullptr);
+    const QFont before = QApplication::font();
+    const LONG oldWidth = winsys::TheDriver().TextWidth(*frame, "Cotton Bowl", 11);
+    const FONTMETRICS oldMetrics = winsys::TheDriver().QueryFontMetrics(*frame);
+    const LONG clientWidth = winsys::TheDriver().TextWidth(*winsys::Find(client_), "Cotton Bowl", 11);
+
+    QFont bigger = before;
+    bigger.setPointSize(before.pointSize() > 0 ? 3 * before.pointSize() : 30);
+    QApplication::setFont(bigger);
+    const QFontMetrics fm(bigger);
+    const LONG newWidth = winsys::TheDriver().TextWidth(*frame, "Cotton Bowl", 11);
+    const FONTMETRICS newMetrics = winsys::TheDriver().QueryFontMetrics(*frame);
+    const LONG newClientWidth = winsys::TheDriver().TextWidth(*winsys::Find(client_), "Cotton Bowl", 11);
+    QApplication::setFont(before);
+
+    EXPECT_EQ(newWidth, fm.horizontalAdvance(QStringLiteral("Cotton Bowl")));
+    EXPECT_GT(newWidth, oldWidth);
+    EXPECT_EQ(newMetrics.lMaxAscender, fm.ascent());
+    EXPECT_GT(newMetrics.lMaxAscender, oldMetrics.lMaxAscender);
+    EXPECT_EQ(newClientWidth, clientWidth);   // the client keeps its own font
+    EXPECT_EQ(winsys::TheDriver().TextWidth(*frame, "Cotton Bowl", 11), oldWidth);
 }
 
 TEST_F(QtDriverTest, FontMetricsAreThoseOfTheFixedPitchClientFont)
