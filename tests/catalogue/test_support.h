@@ -1,97 +1,16 @@
-// Helpers of the catalogue and checker tests: a fresh temporary directory, data files
-// written into it, game lines in their fixed columns.
+// Helpers of the catalogue and checker tests, on top of the shared test helpers: data
+// files loaded, and what the catalogue holds as plain lists and text.
 #pragma once
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "catalogue.h"
 #include "catalogue_reader.h"
+#include "talvo_test_support.h"
 
 namespace talvo_test {
-
-// A fresh directory, removed with everything in it at the end; the process's current
-// directory is moved there for the directory's lifetime.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvo-test-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-            return;
-        }
-        path_ = buffer.data();
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Puts text into line from column col on, growing the line with spaces as needed.
-inline void Place(std::string& line, std::size_t col, const std::string& text) {
-    if (line.size() < col + text.size()) line.resize(col + text.size(), ' ');
-    line.replace(col, text.size(), text);
-}
-
-// A game line in its columns, scores right-aligned in two columns; empty score texts
-// leave their columns blank. Ends without a line feed.
-inline std::string Game(const std::string& bowl, const std::string& date, const std::string& team1,
-                        const std::string& score1, const std::string& team2,
-                        const std::string& score2) {
-    std::string line;
-    Place(line, 0, bowl);
-    Place(line, 16, date);
-    Place(line, 25, team1);
-    Place(line, 42, std::string(2 - std::min<std::size_t>(2, score1.size()), ' ') + score1);
-    Place(line, 45, team2);
-    if (!score2.empty()) Place(line, 62, std::string(2 - std::min<std::size_t>(2, score2.size()), ' ') + score2);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
-// Lines joined with line feeds, the last one ended too.
-inline std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return text;
-}
 
 // Writes TALVO.DAT into the current directory and loads it.
 inline int LoadText(const std::string& bytes) {
