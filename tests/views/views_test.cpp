@@ -3,16 +3,13 @@
 #include "catalogue.h"
 #include "display_state.h"
 #include "headless.h"
+#include "talvo_test_support.h"
 #include "views.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -26,6 +23,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using talvo_test::Game;
 
 // Headless metrics: every byte 8 wide, line 16, descender 4, ascender 12.
 constexpr SHORT kCharWidth = 8;
@@ -67,16 +65,6 @@ MRESULT TestClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
     WinEndPaint(paintPS);
     return 0;
-}
-
-// One data-file line in the file's fixed columns.
-std::string Game(const char* bowl, const char* date, const char* team1, int score1,
-                 const char* team2, int score2)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, "%-16s%-8s %-16s %2d %-16s %2d", bowl, date, team1, score1,
-                  team2, score2);
-    return line;
 }
 
 struct TextAt {
@@ -124,12 +112,6 @@ class ViewsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        oldDir_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvo-views-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-
         headless::Reset();
         ResetDisplayState();
         ResetCatalogue();
@@ -161,9 +143,6 @@ protected:
         ResetCatalogue();
         ResetPickTable();
         ResetDisplayState();
-        std::filesystem::current_path(oldDir_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     // Sizes the frame so that the client area is exactly cx by cy.
@@ -183,11 +162,7 @@ protected:
     void Load(const std::vector<std::string>& lines)
     {
         ResetCatalogue();
-        {
-            std::ofstream out("TALVO.DAT", std::ios::binary | std::ios::trunc);
-            for (const std::string& line : lines)
-                out << line << '\n';
-        }
+        talvo_test::WriteBytes("TALVO.DAT", talvo_test::Lines(lines));
         catalogueHooks.reserveTables = ReservePickTable;
         ASSERT_EQ(LoadCatalogue(), 1);
     }
@@ -269,8 +244,8 @@ protected:
     }
 
     HMQ hmq_ = 0;
-    std::filesystem::path dir_;
-    std::filesystem::path oldDir_;
+    // The test's current directory, where TALVO.DAT is written.
+    talvo_test::TempDir dir_{"talvo-views"};
 };
 
 // The worked examples' games: Lakeshore's three bowl games.
