@@ -2,38 +2,27 @@
 
 #include "core.h"
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <stdexcept>
-
-#include <unistd.h>
 
 namespace talvotest {
 
-std::string GameLine(const char* bowl, const char* date, const char* team1, int score1,
-                     const char* team2, int score2)
-{
-    char line[80];
-    std::snprintf(line, sizeof line, "%-16s%-8s %-16s %2d %-16s %2d\n", bowl, date, team1, score1,
-                  team2, score2);
-    return line;
-}
-
 std::string TenSeasons()
 {
-    return GameLine("Rose", "01/01/81", "Michigan", 23, "Washington", 6) +
-           GameLine("Sugar", "01/01/81", "Georgia", 17, "Notre Dame", 10) +
-           GameLine("Rose", "01/01/82", "Washington", 28, "Iowa", 0) +
-           GameLine("Rose", "01/01/83", "UCLA", 24, "Michigan", 14) +
-           GameLine("Orange", "01/02/84", "Miami", 31, "Nebraska", 30) +
-           GameLine("Rose", "01/01/85", "USC", 20, "Ohio State", 17) +
-           GameLine("Rose", "01/01/86", "UCLA", 45, "Iowa", 28) +
-           GameLine("Rose", "01/01/87", "Arizona State", 22, "Michigan", 15) +
-           GameLine("Gator", "12/31/87", "LSU", 30, "South Carolina", 13) +
-           GameLine("Rose", "01/01/88", "Michigan State", 20, "USC", 17) +
-           GameLine("Rose", "01/02/89", "Michigan", 22, "USC", 14) +
-           GameLine("Rose", "01/01/90", "USC", 17, "Michigan", 10);
+    using talvo_test::Game;
+    return talvo_test::Lines({
+        Game("Rose", "01/01/81", "Michigan", 23, "Washington", 6),
+        Game("Sugar", "01/01/81", "Georgia", 17, "Notre Dame", 10),
+        Game("Rose", "01/01/82", "Washington", 28, "Iowa", 0),
+        Game("Rose", "01/01/83", "UCLA", 24, "Michigan", 14),
+        Game("Orange", "01/02/84", "Miami", 31, "Nebraska", 30),
+        Game("Rose", "01/01/85", "USC", 20, "Ohio State", 17),
+        Game("Rose", "01/01/86", "UCLA", 45, "Iowa", 28),
+        Game("Rose", "01/01/87", "Arizona State", 22, "Michigan", 15),
+        Game("Gator", "12/31/87", "LSU", 30, "South Carolina", 13),
+        Game("Rose", "01/01/88", "Michigan State", 20, "USC", 17),
+        Game("Rose", "01/02/89", "Michigan", 22, "USC", 14),
+        Game("Rose", "01/01/90", "USC", 17, "Michigan", 10),
+    });
 }
 
 Size FrameFor(LONG clientWidth, LONG clientHeight)
@@ -48,20 +37,10 @@ void ProgramTest::SetUp()
     ResetPickTable();
     ResetCatalogue();
     headless::Reset();
-
-    oldDir_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-app-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary directory");
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
 }
 
 void ProgramTest::TearDown()
 {
-    std::filesystem::current_path(oldDir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
     ResetPickTable();
     ResetCatalogue();
     ResetDisplayState();
@@ -70,8 +49,7 @@ void ProgramTest::TearDown()
 
 void ProgramTest::WriteData(const std::string& contents)
 {
-    std::ofstream out(dir_ / "TALVO.DAT", std::ios::binary);
-    out << contents;
+    talvo_test::WriteBytes(dir_.path() / "TALVO.DAT", contents);
 }
 
 int ProgramTest::Run()

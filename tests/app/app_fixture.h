@@ -6,19 +6,15 @@
 #include "display_state.h"
 #include "headless.h"
 #include "talvo.h"
+#include "talvo_test_support.h"
 #include "views.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace talvotest {
-
-// One data-file line in the file's fixed columns.
-std::string GameLine(const char* bowl, const char* date, const char* team1, int score1,
-                     const char* team2, int score2);
 
 // Ten seasons, 1980 to 1989, one run each; bowls Gator, Orange, Rose, Sugar.
 std::string TenSeasons();
@@ -52,8 +48,8 @@ protected:
     static SHORT TeamIndex(const char* name);
     static const PickRegion* FindRegion(const std::string& text);
 
-    std::filesystem::path oldDir_;
-    std::filesystem::path dir_;
+    // The program's current directory, where TALVO.DAT is written.
+    talvo_test::TempDir dir_{"talvo-app"};
 };
 
 }  // namespace talvotest
