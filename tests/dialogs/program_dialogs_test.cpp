@@ -6,58 +6,27 @@
 #include "display_state.h"
 #include "headless.h"
 #include "talvo.h"
+#include "talvo_test_support.h"
 #include "winsys.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
-
-struct Game {
-    const char* bowl;
-    const char* date;
-    const char* team1;
-    int score1;
-    const char* team2;
-    int score2;
-};
-
-// Fixed columns: bowl 0-15, date 16-23, first team 25-40, score 42-43, second team
-// 45-60, score 62-63.
-std::string GameLine(const Game& g)
-{
-    char line[80];
-    std::snprintf(line, sizeof line, "%-16s%-8s %-16s %2d %-16s %2d", g.bowl, g.date, g.team1,
-                  g.score1, g.team2, g.score2);
-    return line;
-}
 
 class ProgramDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/talvo-dialogs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        std::ofstream out("TALVO.DAT");
-        const std::vector<Game> games = {
-            {"Rose", "01/01/88", "Michigan State", 20, "USC", 17},
-            {"Orange", "01/01/88", "Miami (Fla.)", 20, "Oklahoma", 14},
-            {"Sugar", "01/01/88", "Syracuse", 16, "Auburn", 16},
-            {"Rose", "01/02/89", "Michigan", 22, "USC", 14},
-        };
-        for (const Game& g : games) {
-            out << GameLine(g) << "\n";
-        }
-        out.close();
+        using talvo_test::Game;
+        talvo_test::WriteBytes("TALVO.DAT",
+                               talvo_test::Lines({
+                                   Game("Rose", "01/01/88", "Michigan State", 20, "USC", 17),
+                                   Game("Orange", "01/01/88", "Miami (Fla.)", 20, "Oklahoma", 14),
+                                   Game("Sugar", "01/01/88", "Syracuse", 16, "Auburn", 16),
+                                   Game("Rose", "01/02/89", "Michigan", 22, "USC", 14),
+                               }));
         headless::Reset();
         ResetDisplayState();
     }
@@ -65,14 +34,12 @@ protected:
     void TearDown() override
     {
         ResetCatalogue();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
     }
 
     int Run() { return TalvoMain(0, nullptr, nullptr); }
 
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    // The program's current directory, where TALVO.DAT is written.
+    talvo_test::TempDir dir_{"talvo-dialogs"};
 };
 
 struct Seen {
