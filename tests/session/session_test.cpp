@@ -13,6 +13,7 @@
 #include "display_state.h"
 #include "headless.h"
 #include "talvo.h"
+#include "talvo_test_support.h"
 #include "views.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -32,9 +31,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
+
+using talvo_test::IsYearText;
+using talvo_test::Printable;
 
 constexpr long DEFAULT_ACTIONS = 7000;
 constexpr std::uint64_t DEFAULT_SEED = 19871231;
@@ -65,35 +65,6 @@ std::uint64_t SeedFromEnvironment()
     if (errno != 0 || *end != '\0')
         throw std::invalid_argument(std::string("TALVO_SESSION_SEED is not a number: ") + text);
     return value;
-}
-
-std::string Printable(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return '"' + out + '"';
-}
-
-// The pick-region text of a season year: "%4d" (team view) or "%4d:" (bowl view).
-bool IsYearText(const std::string& text)
-{
-    if (text.size() != 4 && !(text.size() == 5 && text[4] == ':'))
-        return false;
-    int year = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        year = year * 10 + (text[i] - '0');
-    }
-    return year >= 1980 && year <= 1999;
 }
 
 class RandomUser {
@@ -717,15 +688,6 @@ private:
 
 // ------------------------------------------------------------ the catalogues
 
-std::string GameLine(const std::string& bowl, const std::string& date, const std::string& team1,
-                     int score1, const std::string& team2, int score2)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, "%-16.16s%-8.8s %-16.16s %2d %-16.16s %2d\n", bowl.c_str(),
-                  date.c_str(), team1.c_str(), score1, team2.c_str(), score2);
-    return line;
-}
-
 // Exactly 50 bowls and 100 teams, 40 games in each of the 20 seasons: the year view has
 // more rows than the pick table has room for. Names include the empty name, names of
 // 16 bytes, names that differ only in letter case and a byte above 0x7F.
@@ -753,9 +715,10 @@ std::string FullCatalogue()
                 std::snprintf(date, sizeof date, "01/%02d/%02d", 1 + game % 28, 81 + season);
             else
                 std::snprintf(date, sizeof date, "12/%02d/%02d", 1 + game % 28, 80 + season);
-            file += GameLine(bowls[static_cast<std::size_t>(k % 50)], date,
-                             teams[static_cast<std::size_t>(t1)], s1,
-                             teams[static_cast<std::size_t>(t2)], s2);
+            file += talvo_test::Game(bowls[static_cast<std::size_t>(k % 50)], date,
+                                     teams[static_cast<std::size_t>(t1)], s1,
+                                     teams[static_cast<std::size_t>(t2)], s2) +
+                    "\n";
         }
     }
     return file;
@@ -763,12 +726,10 @@ std::string FullCatalogue()
 
 std::string BundledCatalogue()
 {
-    std::ifstream in(TALVO_BUNDLED_DATA, std::ios::binary);
-    if (!in)
+    std::string bytes = talvo_test::ReadBytes(TALVO_BUNDLED_DATA);
+    if (bytes.empty())
         throw std::runtime_error("cannot read " + std::string(TALVO_BUNDLED_DATA));
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return bytes;
 }
 
 class RandomSession : public ::testing::Test {
@@ -779,19 +740,10 @@ protected:
         ResetPickTable();
         ResetCatalogue();
         headless::Reset();
-        oldDir_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvo-session-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
     }
 
     void TearDown() override
     {
-        std::filesystem::current_path(oldDir_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
         ResetPickTable();
         ResetCatalogue();
         ResetDisplayState();
@@ -805,10 +757,7 @@ protected:
     // the counts are what loading must have given.
     void Run(const std::string& data, std::uint64_t salt, SHORT bowls, SHORT teams)
     {
-        {
-            std::ofstream out(dir_ / "TALVO.DAT", std::ios::binary);
-            out << data;
-        }
+        talvo_test::WriteBytes(dir_.path() / "TALVO.DAT", data);
         std::uint64_t seed = SeedFromEnvironment();
         long actions = ActionsFromEnvironment();
         RandomUser user(seed, salt, actions,
@@ -851,8 +800,8 @@ protected:
                     user.ChecksIn(VIEW_YEAR), user.ChecksIn(VIEW_BOWL), user.ChecksIn(VIEW_TEAM));
     }
 
-    std::filesystem::path oldDir_;
-    std::filesystem::path dir_;
+    // The program's current directory, where TALVO.DAT is written.
+    talvo_test::TempDir dir_{"talvo-session"};
 };
 
 TEST_F(RandomSession, EmptyCatalogue)
