@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace talvo_test {
 
@@ -47,10 +48,12 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 std::string ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream all;
+    all << in.rdbuf();
+    return std::move(all).str();
 }
 
-void Place(std::string& line, std::size_t col, const std::string& text)
+void Place(std::string& line, std::size_t col, std::string_view text)
 {
     if (line.size() < col + text.size())
         line.resize(col + text.size(), ' ');
@@ -59,9 +62,29 @@ void Place(std::string& line, std::size_t col, const std::string& text)
 
 namespace {
 
-std::string RightAligned2(const std::string& score)
+// A score text right-aligned in the two columns from col on: blanks first, then the text.
+void PlaceScore(std::string& line, std::size_t col, std::string_view score)
 {
-    return std::string(2 - std::min<std::size_t>(2, score.size()), ' ') + score;
+    std::size_t pad = 2 - std::min<std::size_t>(2, score.size());
+    Place(line, col, std::string_view("  ", pad));
+    Place(line, col + pad, score);
+}
+
+std::string GameColumns(std::string_view bowl, std::string_view date, std::string_view team1,
+                        std::string_view score1, std::string_view team2, std::string_view score2)
+{
+    std::string line;
+    line.reserve(80);
+    Place(line, 0, bowl);
+    Place(line, 16, date);
+    Place(line, 25, team1);
+    PlaceScore(line, 42, score1);
+    Place(line, 45, team2);
+    if (!score2.empty())
+        PlaceScore(line, 62, score2);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
 }
 
 }  // namespace
@@ -69,23 +92,17 @@ std::string RightAligned2(const std::string& score)
 std::string Game(const std::string& bowl, const std::string& date, const std::string& team1,
                  const std::string& score1, const std::string& team2, const std::string& score2)
 {
-    std::string line;
-    Place(line, 0, bowl);
-    Place(line, 16, date);
-    Place(line, 25, team1);
-    Place(line, 42, RightAligned2(score1));
-    Place(line, 45, team2);
-    if (!score2.empty())
-        Place(line, 62, RightAligned2(score2));
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
+    return GameColumns(bowl, date, team1, score1, team2, score2);
 }
 
 std::string Game(const std::string& bowl, const std::string& date, const std::string& team1,
                  int score1, const std::string& team2, int score2)
 {
-    return Game(bowl, date, team1, std::to_string(score1), team2, std::to_string(score2));
+    char text1[16];
+    char text2[16];
+    std::snprintf(text1, sizeof text1, "%d", score1);
+    std::snprintf(text2, sizeof text2, "%d", score2);
+    return GameColumns(bowl, date, team1, text1, team2, text2);
 }
 
 std::string Lines(const std::vector<std::string>& lines)

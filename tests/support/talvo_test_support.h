@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvo_test {
@@ -36,7 +37,7 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 
 // Puts text into line from column col on, growing the line with spaces as needed.
-void Place(std::string& line, std::size_t col, const std::string& text);
+void Place(std::string& line, std::size_t col, std::string_view text);
 
 // A game line in its columns: bowl 0-15, date 16-23, first team 25-40, its score
 // right-aligned in 42-43, second team 45-60, its score in 62-63. Empty score texts leave
