@@ -11,6 +11,7 @@
 #include "display_state.h"
 #include "headless.h"
 #include "talvo.h"
+#include "talvo_test_support.h"
 #include "views.h"
 
 #include <gtest/gtest.h>
@@ -40,44 +41,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using talvo_test::Game;
+using talvo_test::IsYearText;
+using talvo_test::Printable;
+
 constexpr uid_t NOBODY = 65534;
-
-std::string Printable(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return '"' + out + '"';
-}
-
-std::string GameLine(const std::string& bowl, const std::string& date, const std::string& team1,
-                     int score1, const std::string& team2, int score2)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, "%-16.16s%-8.8s %-16.16s %2d %-16.16s %2d\n", bowl.c_str(),
-                  date.c_str(), team1.c_str(), score1, team2.c_str(), score2);
-    return line;
-}
-
-bool IsYearText(const std::string& text)
-{
-    if (text.size() != 4 && !(text.size() == 5 && text[4] == ':'))
-        return false;
-    int year = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        year = year * 10 + (text[i] - '0');
-    }
-    return year >= 1980 && year <= 1999;
-}
 
 // Byte order of names: unsigned bytes, no case folding.
 int CompareNames(const char* a, const char* b)
@@ -455,12 +423,8 @@ FileState Snapshot(const fs::path& path)
     state.exists = true;
     state.isRegular = S_ISREG(st.st_mode);
     state.mtime = st.st_mtim;
-    if (state.isRegular) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        state.bytes = all.str();
-    }
+    if (state.isRegular)
+        state.bytes = talvo_test::ReadBytes(path);
     return state;
 }
 
@@ -524,39 +488,28 @@ class BadFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        oldDir_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "talvo-badfile-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        dir_ = pattern;
         // Open to other users, so that a run under another uid can enter it.
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        fs::current_path(dir_);
+        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
     }
 
     void TearDown() override
     {
-        fs::current_path(oldDir_);
         std::error_code ignored;
-        // Only a regular file of the test's own gets its rights back (never a link's target).
+        // Only a regular file of the test's own gets its rights back (never a link's target);
+        // the directory goes with the fixture.
         if (fs::is_regular_file(fs::symlink_status(DataPath(), ignored)))
             fs::permissions(DataPath(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
         ResetPickTable();
         ResetCatalogue();
         ResetDisplayState();
         headless::Reset();
     }
 
-    fs::path DataPath() const { return dir_ / "TALVO.DAT"; }
+    fs::path DataPath() const { return dir_.path() / "TALVO.DAT"; }
 
-    void Write(const std::string& bytes)
-    {
-        std::ofstream out(DataPath(), std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good());
-    }
+    void Write(const std::string& bytes) { talvo_test::WriteBytes(DataPath(), bytes); }
 
     // Runs the program on the file as it stands, checks the outcome, and checks that the
     // file and its directory are unchanged.
@@ -565,7 +518,7 @@ protected:
         FileState before = Snapshot(DataPath());
         Outcome outcome;
         {
-            Watch watch(dir_, DataPath());
+            Watch watch(dir_.path(), DataPath());
             outcome = asNobody ? RunAsNobody() : RunProgram();
             watch.Collect();
             EXPECT_EQ(watch.FileEvents() & (IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB), 0u)
@@ -661,8 +614,8 @@ protected:
         return outcome;
     }
 
-    fs::path oldDir_;
-    fs::path dir_;
+    // The program's current directory, where the data file is made.
+    talvo_test::TempDir dir_{"talvo-badfile"};
 };
 
 TEST_F(BadFile, MissingFileIsReported)
@@ -705,7 +658,7 @@ TEST_F(BadFile, LinkToAnEndlessDevice)
 
 TEST_F(BadFile, UnreadableFileIsReported)
 {
-    Write(GameLine("Rose", "01/01/88", "Michigan State", 20, "USC", 17));
+    Write(Game("Rose", "01/01/88", "Michigan State", 20, "USC", 17) + "\n");
     fs::permissions(DataPath(), fs::perms::none);
     Check(Expect::LoadFailure, /*asNobody=*/true);
 }
@@ -713,7 +666,7 @@ TEST_F(BadFile, UnreadableFileIsReported)
 TEST_F(BadFile, ReadOnlyFileAsAnotherUser)
 {
     // A user who may read the file but not write it: it loads, and nothing is changed.
-    Write(GameLine("Rose", "01/01/88", "Michigan State", 20, "USC", 17));
+    Write(Game("Rose", "01/01/88", "Michigan State", 20, "USC", 17) + "\n");
     fs::permissions(DataPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     Check(Expect::Loads, /*asNobody=*/true);
 }
@@ -738,7 +691,7 @@ TEST_F(BadFile, BinaryDataLoadsWhatItCan)
         bytes += c;
     }
     bytes += '\n';
-    bytes += GameLine("Sentinel", "12/31/87", "Lakeshore", 24, "Northfield", 17);
+    bytes += Game("Sentinel", "12/31/87", "Lakeshore", 24, "Northfield", 17) + "\n";
     Write(bytes);
     Outcome outcome = Check(Expect::Loads);
     EXPECT_NE(std::find(outcome.bowlNames.begin(), outcome.bowlNames.end(), "Sentinel"),
@@ -750,7 +703,7 @@ TEST_F(BadFile, LineOfAMegabyte)
 {
     std::string bytes(1024 * 1024, 'X');
     bytes += '\n';
-    bytes += GameLine("Sentinel", "12/31/87", "Lakeshore", 24, "Northfield", 17);
+    bytes += Game("Sentinel", "12/31/87", "Lakeshore", 24, "Northfield", 17) + "\n";
     Write(bytes);
     Outcome outcome = Check(Expect::Loads);
     EXPECT_EQ(outcome.bowlNames, std::vector<std::string>{"Sentinel"});
@@ -775,10 +728,11 @@ TEST_F(BadFile, HundredMegabytesOfGames)
                     season = 19;
                 char date[32];
                 std::snprintf(date, sizeof date, "12/%02d/%02d", 1 + static_cast<int>(line % 28), 80 + season);
-                block += GameLine("Bowl " + std::to_string(line % 40), date,
-                                  "Team " + std::to_string(line % 90), static_cast<int>(line % 60),
-                                  "Team " + std::to_string((line * 7 + 1) % 90),
-                                  static_cast<int>(line % 41));
+                block += Game("Bowl " + std::to_string(line % 40), date,
+                              "Team " + std::to_string(line % 90), static_cast<int>(line % 60),
+                              "Team " + std::to_string((line * 7 + 1) % 90),
+                              static_cast<int>(line % 41)) +
+                         "\n";
             }
             out << block;
             written += block.size();
@@ -794,9 +748,10 @@ TEST_F(BadFile, MoreBowlsAndTeamsThanTheTablesHold)
 {
     std::string bytes;
     for (int i = 0; i < 80; ++i)
-        bytes += GameLine("Bowl " + std::to_string(100 + i), "12/20/85",
-                          "Team " + std::to_string(200 + 2 * i), 21,
-                          "Team " + std::to_string(201 + 2 * i), 14);
+        bytes += Game("Bowl " + std::to_string(100 + i), "12/20/85",
+                      "Team " + std::to_string(200 + 2 * i), 21,
+                      "Team " + std::to_string(201 + 2 * i), 14) +
+                 "\n";
     Write(bytes);
     Outcome outcome = Check(Expect::Loads);
     EXPECT_GT(outcome.bowls, 0);
@@ -807,10 +762,10 @@ TEST_F(BadFile, MoreBowlsAndTeamsThanTheTablesHold)
 
 TEST_F(BadFile, NamesStartingWithFF)
 {
-    std::string bytes = GameLine("\xFF", "12/20/85", "\xFF", 21, "\xFFZeta", 14) +
-                        GameLine("\xFF" "Bowl", "12/21/85", "Alpha", 10, "\xFF\xFF", 3) +
-                        GameLine("Plain", "12/22/85", "\xFE" "Beta", 7, "Alpha", 0) +
-                        GameLine("\xFF", "12/23/86", "\xFFZeta", 0, "zeta", 0);
+    std::string bytes = talvo_test::Lines({Game("\xFF", "12/20/85", "\xFF", 21, "\xFFZeta", 14),
+                                           Game("\xFF" "Bowl", "12/21/85", "Alpha", 10, "\xFF\xFF", 3),
+                                           Game("Plain", "12/22/85", "\xFE" "Beta", 7, "Alpha", 0),
+                                           Game("\xFF", "12/23/86", "\xFFZeta", 0, "zeta", 0)});
     Write(bytes);
     Outcome outcome = Check(Expect::Loads);
     EXPECT_EQ(outcome.bowlNames, (std::vector<std::string>{"Plain", "\xFF", "\xFF" "Bowl"}));
