@@ -5,12 +5,14 @@
 #include "display_state.h"
 #include "headless.h"
 #include "talvo.h"
+#include "talvo_test_support.h"
 #include "views.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,8 +21,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -364,31 +364,6 @@ void QueueLine(Runner& runner, const std::string& line, int lineNumber)
     }
 }
 
-// A fresh directory under the system's temporary directory, removed on destruction.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "talvo-scenario-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempDir()
-    {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 int Usage(const char* message)
 {
     std::cerr << "talvo-scenario: " << message << "\n"
@@ -435,12 +410,16 @@ int main(int argc, char** argv)
         lines.push_back(line);
     }
 
-    TempDir dir;
-    if (dir.path().empty())
+    // The directory is entered only once the script is queued, and left before it goes.
+    std::optional<talvo_test::TempDir> dir;
+    try {
+        dir.emplace("talvo-scenario", talvo_test::TempDir::Cwd::Keep);
+    } catch (const std::exception&) {
         return Usage("cannot make a temporary directory");
+    }
     if (files[0] != "-") {
         std::error_code error;
-        std::filesystem::copy_file(files[0], dir.path() / "TALVO.DAT", error);
+        std::filesystem::copy_file(files[0], dir->path() / "TALVO.DAT", error);
         if (error)
             return Usage(("cannot copy the data file " + files[0] + ": " + error.message()).c_str());
     }
@@ -458,7 +437,7 @@ int main(int argc, char** argv)
 
     std::error_code error;
     std::filesystem::path oldDir = std::filesystem::current_path(error);
-    std::filesystem::current_path(dir.path(), error);
+    std::filesystem::current_path(dir->path(), error);
     if (error)
         return Usage("cannot enter the temporary directory");
 
