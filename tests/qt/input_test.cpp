@@ -1,4 +1,5 @@
 // Real input events on the real widgets end as the right messages of the client.
+#include "bar_parts.h"
 #include "qt_fixture.h"
 
 #include <QMenu>
@@ -288,27 +289,6 @@ TEST_F(QtDriverTest, ScrollBarShowsTheCoresRangePositionAndEnabledState)
                EXPECT_EQ(winsys::Find(Bar(true))->position, 29);
            })});
 }
-
-namespace {
-
-QRect BarPart(QScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-}
-
-}  // namespace
 
 TEST_F(QtDriverTest, ClickingTheArrowAndDraggingTheSliderGiveTheirCommands)
 {

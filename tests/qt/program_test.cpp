@@ -2,6 +2,7 @@
 // Qt input events (keys on the client, typing into the Year dialog, a double-click on a
 // drawn team name, a click on the scroll bar's arrow) from a timer that runs inside the
 // program's own message and dialog loops.
+#include "bar_parts.h"
 #include "catalogue.h"
 #include "core.h"
 #include "dialogs.h"
@@ -141,22 +142,6 @@ SHORT TeamIndex(const char* name)
     return -1;
 }
 
-QRect BarPart(QScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-}
 
 class QtProgramTest : public ::testing::Test {
 protected:
