@@ -148,6 +148,8 @@ void Install()
         std::fprintf(stderr, "bench hook: application object at %lld ns\n",
                      static_cast<long long>(Now()));
     const char* mode = std::getenv("TALVO_BENCH_MODE");
+    if (mode != nullptr && std::strcmp(mode, "off") == 0)
+        return;   // the program runs as it would without the hook
     s.keys = mode != nullptr && std::strcmp(mode, "keys") == 0;
     if (const char* presses = std::getenv("TALVO_BENCH_PRESSES"))
         s.presses = std::max(1L, std::atol(presses));

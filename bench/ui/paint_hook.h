@@ -9,7 +9,8 @@
 //                        nanoseconds and end the process;
 //                        "keys": then bring the program to the timed view, and for each
 //                        press write the nanoseconds from posting the key to the end of
-//                        the paint it caused
+//                        the paint it caused;
+//                        "off": nothing, the program runs as it would without the hook
 //   TALVO_BENCH_PRESSES  timed presses in "keys" mode (default 100)
 #pragma once
 
