@@ -114,6 +114,9 @@ private:
                 }
                 pos_ = 0;
                 len_ = static_cast<std::size_t>(got);
+                if (catalogueHooks.progress != nullptr) {
+                    catalogueHooks.progress();
+                }
                 break;
             }
         }

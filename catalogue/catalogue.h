@@ -48,6 +48,8 @@ struct CatalogueHooks {
     bool (*reserveTables)() = nullptr;     // further tables to reserve with the catalogue's own
                                            // (the pick table); false fails the load
     void (*setPointer)(int systemPointer) = nullptr;  // 3: the wait pointer, 1: the arrow
+    void (*progress)() = nullptr;          // now and then while the file is read: after
+                                           // each block read from it
 };
 extern CatalogueHooks catalogueHooks;
 
