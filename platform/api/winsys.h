@@ -414,6 +414,11 @@ ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG id, 
 
 HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy);
 BOOL WinSetPointer(HWND desktop, HPOINTER pointer);
+// Called now and then during long work before the message loop runs (the load): the
+// window system keeps the windows on the screen drawn, frames, menus and scroll bars,
+// and shows the wait pointer once the work has taken long enough to be seen. No
+// message is dispatched and no input is taken; input waits for the loop.
+void WinDrawWhileBusy(HAB hab);
 
 ULONG WinDlgBox(HWND parent, HWND owner, PFNWP dialogProc, HMODULE module, ULONG dialogId,
                 void* createParams);

@@ -149,6 +149,8 @@ public:
 
     virtual void Beep(ULONG frequency, ULONG durationMs) = 0;
     virtual void SetPointer(LONG systemPointerId) = 0;
+    // WinDrawWhileBusy: the program works outside the message loop.
+    virtual void DrawWhileBusy() {}
 };
 
 // The driver linked into the program (each driver library defines it).

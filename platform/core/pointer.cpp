@@ -30,6 +30,11 @@ BOOL WinSetPointer(HWND, HPOINTER pointer)
     return TRUE;
 }
 
+void WinDrawWhileBusy(HAB)
+{
+    TheDriver().DrawWhileBusy();
+}
+
 ULONG DosBeep(ULONG frequency, ULONG duration)
 {
     TheDriver().Beep(frequency, duration);

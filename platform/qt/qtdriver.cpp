@@ -37,6 +37,7 @@ void QtDriver::EnsureApplication()
     static char* argv[] = {name, nullptr};
     ownApp_ = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    UseDriverStyle();
 }
 
 void QtDriver::Start()
@@ -58,6 +59,7 @@ void QtDriver::Stop()
     if (waitCursor_ && qApp != nullptr)
         QGuiApplication::restoreOverrideCursor();
     waitCursor_ = false;
+    waitWanted_ = false;
     font_.reset();
     clientMeasure_.Reset();
     dialogMeasure_.Reset();
@@ -83,6 +85,11 @@ bool QtDriver::WaitForInput()
     for (const HWND frame : std::exchange(unsettled_, {}))
         if (const Window* w = winsys::Find(frame))
             Place(*w);
+    if (waitWanted_ && !waitCursor_) {
+        // A wait pointer still set when input is awaited shows at once.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursor_ = true;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ReportFrameGeometry();
     while (!winsys::HasPendingWork()) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <optional>
@@ -32,6 +33,10 @@ using winsys::WindowKind;
 // Connects a widget to the window of the core it shows.
 void SetHandle(QWidget* widget, HWND hwnd);
 HWND HandleOf(const QObject* object);   // the widget's window, or its nearest ancestor's
+
+// Sets the application's style: Qt's own, with the menu bar's overflow icon read
+// without loading image plugins (qtstyle.cpp).
+void UseDriverStyle();
 
 // Values the core has been told of but may not have taken yet. When the core reports a
 // value that the user has already gone past, the widget keeps what the user did. They
@@ -89,6 +94,7 @@ public:
     bool WaitForInput() override;
     void Beep(ULONG frequency, ULONG durationMs) override;
     void SetPointer(LONG systemPointerId) override;
+    void DrawWhileBusy() override;
 
     QWidget* Widget(HWND hwnd) const;
     const QFont& Font();
@@ -130,7 +136,9 @@ private:
     FontMeasure clientMeasure_;   // the client font
     FontMeasure dialogMeasure_;   // the application's font, as it is now
     std::map<const MENUDEF*, int> menuHeights_;
-    bool waitCursor_ = false;
+    bool waitCursor_ = false;       // the wait cursor is on the screen
+    bool waitWanted_ = false;       // the program has set the wait pointer
+    std::chrono::steady_clock::time_point lastBusyTurn_{};  // wait pointer set, or last turn
     bool userGeometry_ = false;     // frame geometry reported that the core may not have taken
     std::set<HWND> unsettled_;      // frames whose core geometry came while it was
 };

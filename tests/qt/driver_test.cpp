@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 TEST_F(QtDriverTest, TheFrameIsARealWindowWithTitleIconAndChildrenInPlace)
 {
@@ -42,15 +44,87 @@ TEST_F(QtDriverTest, TheClientTakesTheFocusTheProgramGivesIt)
     EXPECT_EQ(winsys::FocusWindow(), client_);
 }
 
-TEST_F(QtDriverTest, TheWaitPointerShowsWhileTheProgramSetsIt)
+namespace {
+
+void SetSystemPointer(LONG id)
 {
-    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE)));
+    ASSERT_TRUE(WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, id, FALSE)));
+}
+
+// Longer than the driver lets a busy program go before it draws and shows the wait
+// pointer.
+void BusyAWhile()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(QtDriverTest, TheWaitPointerShowsOnceTheProgramHasBeenBusyAWhile)
+{
+    // Work that ends before the program is busy for a while shows no wait pointer.
+    SetSystemPointer(SPTR_WAIT);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    SetSystemPointer(SPTR_ARROW);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Longer work shows it, until the program sets the arrow again.
+    SetSystemPointer(SPTR_WAIT);
+    BusyAWhile();
+    WinDrawWhileBusy(hab_);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     // Setting it twice needs one restore only.
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    SetSystemPointer(SPTR_WAIT);
+    BusyAWhile();
+    WinDrawWhileBusy(hab_);
+    SetSystemPointer(SPTR_ARROW);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtDriverTest, AWaitPointerStillSetWhenTheLoopWaitsShowsAtOnce)
+{
+    SetSystemPointer(SPTR_WAIT);
+    Drive({Until([] { return QGuiApplication::overrideCursor() != nullptr; })});
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetSystemPointer(SPTR_ARROW);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtDriverTest, TheFrameIsDrawnWhileTheProgramIsBusy)
+{
+    auto* menu = qtdriver::WidgetFor(WinWindowFromID(frame_, FID_MENU));
+    ASSERT_NE(menu, nullptr);
+    QWidget* bar = qtdriver::WidgetFor(Bar(true));
+    PaintCounter menuPaints, barPaints;
+    menu->installEventFilter(&menuPaints);
+    bar->installEventFilter(&barPaints);
+    menu->update();
+    bar->update();
+
+    Forget();
+    SetSystemPointer(SPTR_WAIT);
+    BusyAWhile();
+    WinDrawWhileBusy(hab_);
+    EXPECT_GT(menuPaints.paints, 0);
+    EXPECT_GT(barPaints.paints, 0);
+    SetSystemPointer(SPTR_ARROW);
+    // The program's own messages wait for its loop.
+    EXPECT_TRUE(Received(WM_PAINT).empty());
 }
 
 TEST_F(QtDriverTest, DestroyingAWindowRemovesItsWidgets)

@@ -1,0 +1,65 @@
+// The application's style as Qt chooses it, but for the icon of the menu bar's
+// overflow button. Every menu bar builds that button when it is made, and the style
+// reads the icon's images by file name, which has Qt load every image-format plugin
+// (and the libraries behind them) to ask whether it reads PNG, about 1.5 ms at start
+// for a button that shows only when the bar is too narrow for its items. Here the same
+// images are read with Qt's own PNG reader alone.
+#include "qtinternal.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QWidget>
+
+namespace qtdriver {
+namespace {
+
+QIcon ReadPngIcon(std::initializer_list<const char*> paths)
+{
+    QIcon icon;
+    for (const char* path : paths) {
+        QImageReader reader(QString::fromLatin1(path), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+class DriverStyle final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // Another style (QT_STYLE_OVERRIDE, -style, a desktop's own) keeps its icons.
+        if (baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        const bool rtl = widget != nullptr ? widget->isRightToLeft() : QApplication::isRightToLeft();
+        QIcon read;
+        if (icon == SP_ToolBarHorizontalExtensionButton && rtl)
+            read = ReadPngIcon({":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-rtl-8.png",
+                                ":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-rtl-16.png",
+                                ":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-rtl-32.png"});
+        else if (icon == SP_ToolBarHorizontalExtensionButton)
+            read = ReadPngIcon({":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-8.png",
+                                ":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-16.png",
+                                ":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-32.png"});
+        else if (icon == SP_ToolBarVerticalExtensionButton)
+            read = ReadPngIcon({":/qt-project.org/styles/commonstyle/images/toolbar-ext-v-5.png",
+                                ":/qt-project.org/styles/commonstyle/images/toolbar-ext-v-10.png",
+                                ":/qt-project.org/styles/commonstyle/images/toolbar-ext-v-20.png"});
+        return read.isNull() ? QProxyStyle::standardIcon(icon, option, widget) : read;
+    }
+};
+
+}  // namespace
+
+void UseDriverStyle()
+{
+    // The proxy's base is the style Qt would choose by itself.
+    QApplication::setStyle(new DriverStyle);
+}
+
+}  // namespace qtdriver
