@@ -27,6 +27,12 @@ void SetSystemPointer(int systemPointer)
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, systemPointer, FALSE));
 }
 
+// While a long load runs, the window stays drawn and the wait pointer shows.
+void WhileLoading()
+{
+    WinDrawWhileBusy(hab);
+}
+
 void RepaintClient(HWND hwnd)
 {
     WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -386,6 +392,7 @@ int TalvoMain(int /*argc*/, char** /*argv*/, char** /*envp*/)
 {
     catalogueHooks.reserveTables = ReservePickTable;
     catalogueHooks.setPointer = SetSystemPointer;
+    catalogueHooks.progress = WhileLoading;
 
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
