@@ -56,6 +56,11 @@ struct PresentationSpace {
     POINTL current{0, 0};
     RECTL clip{};
     std::vector<DrawOp> record;
+    // Where a paint's drawing can show: the window, grown by a line of the font on each
+    // side for what glyphs reach past their box. Drawing wholly outside is not recorded.
+    RECTL reach{};
+    LONG ascender = 0;
+    LONG descender = 0;
 };
 
 struct State {

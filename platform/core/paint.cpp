@@ -46,6 +46,25 @@ void Record(PresentationSpace& ps, DrawOp op)
         ps.record.push_back(std::move(op));
 }
 
+bool Meets(const PresentationSpace& ps, LONG left, LONG bottom, LONG right, LONG top)
+{
+    return left < ps.reach.xRight && right > ps.reach.xLeft && bottom < ps.reach.yTop && top > ps.reach.yBottom;
+}
+
+// Whether a text from `from`, `width` pixels wide, or a line, can show in the painted
+// window: a view far longer than its window then records only what can be seen.
+bool TextShows(const PresentationSpace& ps, const POINTL& from, LONG width)
+{
+    return !ps.paint || Meets(ps, from.x, from.y - ps.descender, from.x + std::max<LONG>(width, 0) + 1,
+                              from.y + ps.ascender);
+}
+
+bool LineShows(const PresentationSpace& ps, const POINTL& a, const POINTL& b)
+{
+    return !ps.paint ||
+           Meets(ps, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
+}
+
 RECTL Union(const RECTL& a, const RECTL& b)
 {
     return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
@@ -75,6 +94,11 @@ HPS WinBeginPaint(HWND hwnd, HPS, RECTL* paintRect)
     const HPS hps = NewSpace(hwnd, true);
     PresentationSpace& ps = S().spaces[hps];
     ps.clip = w->invalid ? w->invalidRect : RECTL{};
+    const FONTMETRICS fm = TheDriver().QueryFontMetrics(*w);
+    const LONG margin = std::max<LONG>({fm.lMaxBaselineExt, fm.lMaxAscender + fm.lMaxDescender, fm.lMaxCharInc, 1});
+    ps.reach = RECTL{-margin, -margin, w->cx + margin, w->cy + margin};
+    ps.ascender = fm.lMaxAscender;
+    ps.descender = fm.lMaxDescender;
     if (paintRect != nullptr)
         *paintRect = ps.clip;
     Validate(hwnd);
@@ -126,6 +150,8 @@ BOOL WinFillRect(HPS hps, const RECTL* rect, LONG colour)
     PresentationSpace* ps = Space(hps);
     if (ps == nullptr || rect == nullptr)
         return FALSE;
+    if (ps->paint && !Meets(*ps, rect->xLeft, rect->yBottom, rect->xRight, rect->yTop))
+        return TRUE;
     DrawOp op;
     op.type = DrawOp::Type::Fill;
     op.colour = colour;
@@ -151,6 +177,8 @@ LONG WinDrawText(HPS hps, LONG count, PCSZ text, RECTL* rect, LONG foreground, L
     if (flags & DT_VCENTER)
         y = rect->yBottom + (rect->yTop - rect->yBottom - (fm.lMaxAscender + fm.lMaxDescender)) / 2 +
             fm.lMaxDescender;
+    if (!TextShows(*ps, POINTL{x, y}, width))
+        return n;
     DrawOp op;
     op.type = DrawOp::Type::Text;
     op.colour = foreground;
@@ -203,14 +231,17 @@ LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCSZ text)
     if (ps == nullptr || point == nullptr)
         return 0;
     const LONG n = Length(text, count);
+    const LONG width = Width(*ps, text, n);
+    // The current position moves on to where a following text would start.
+    ps->current = POINTL{point->x + width, point->y};
+    if (!TextShows(*ps, *point, width))
+        return 1;
     DrawOp op;
     op.type = DrawOp::Type::Text;
     op.colour = ps->foreground;
     op.from = *point;
     if (n > 0)
         op.text.assign(text, std::size_t(n));
-    // The current position moves on to where a following text would start.
-    ps->current = POINTL{point->x + Width(*ps, text, n), point->y};
     Record(*ps, std::move(op));
     return 1;
 }
@@ -229,12 +260,15 @@ LONG GpiLine(HPS hps, const POINTL* point)
     PresentationSpace* ps = Space(hps);
     if (ps == nullptr || point == nullptr)
         return 0;
+    const POINTL from = ps->current;
+    ps->current = *point;
+    if (!LineShows(*ps, from, *point))
+        return 1;
     DrawOp op;
     op.type = DrawOp::Type::Line;
     op.colour = ps->foreground;
-    op.from = ps->current;
+    op.from = from;
     op.to = *point;
-    ps->current = *point;
     Record(*ps, std::move(op));
     return 1;
 }

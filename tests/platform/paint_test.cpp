@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 using namespace platformtest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -147,6 +149,56 @@ TEST_F(PlatformTest, PaintRecordsEveryOpWithItsColour)
               "hscroll pos 0 range 0 0 enabled\n"
               "vscroll pos 0 range 0 0 enabled\n");
     EXPECT_EQ(headless::Paints(client), 1);  // creation and placing leave one paint to do
+}
+
+// A view far longer than its window (a season of a huge file) records only what can
+// show in the 476 x 306 client: what lies wholly outside is dropped, what reaches in is
+// kept whole, and the current position moves on as if everything had been drawn.
+TEST_F(PlatformTest, PaintRecordsOnlyWhatCanShow)
+{
+    CreateMain();
+    WinSetWindowPos(frame, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
+    PaintWith([&](HPS hps, HWND) {
+        struct Text {
+            LONG x, y;
+            const char* text;
+        };
+        for (const Text& t : {Text{10, 1000, "above"}, Text{10, -1000, "below"}, Text{2000, 100, "right"},
+                              Text{-1000, 100, "left"}, Text{10, 312, "top edge"}, Text{-16, 100, "Iowa"},
+                              Text{470, 100, "right edge"}, Text{10, -8, "bottom edge"}}) {
+            const POINTL p{t.x, t.y};
+            GpiCharStringAt(hps, &p, LONG(std::strlen(t.text)), t.text);
+        }
+        const RECTL outside{600, 0, 700, 50};
+        WinFillRect(hps, &outside, CLR_RED);
+        const RECTL across{-50, 300, 50, 400};
+        WinFillRect(hps, &across, CLR_BLUE);
+        POINTL p{30, -100};
+        GpiMove(hps, &p);
+        p = POINTL{30, 1000};
+        GpiLine(hps, &p);   // crosses the window with both ends outside: kept
+        p = POINTL{300, 1000};
+        GpiLine(hps, &p);   // wholly above: dropped, and the next line starts here
+        p = POINTL{300, 0};
+        GpiLine(hps, &p);
+        // A dropped text still moves the current position to its end.
+        p = POINTL{1000, 50};
+        GpiCharStringAt(hps, &p, 4, "Iowa");
+        p = POINTL{0, 50};
+        GpiLine(hps, &p);
+    });
+    RunLoop();
+    EXPECT_EQ(headless::DescribeDrawing(),
+              "text 10 312 7 \"top edge\"\n"
+              "text -16 100 7 \"Iowa\"\n"
+              "text 470 100 7 \"right edge\"\n"
+              "text 10 -8 7 \"bottom edge\"\n"
+              "fill -50 300 50 400 1\n"
+              "line 30 -100 30 1000 7\n"
+              "line 300 1000 300 0 7\n"
+              "line 1032 50 0 50 7\n"
+              "hscroll pos 0 range 0 0 enabled\n"
+              "vscroll pos 0 range 0 0 enabled\n");
 }
 
 TEST_F(PlatformTest, BeginPaintClipsToTheInvalidAreaAndValidates)
