@@ -5,6 +5,7 @@
 #include "qtframe.h"
 #include "qtinput.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRegion>
@@ -42,7 +43,11 @@ namespace {
 
 using Shape = ClientWidget::Shape;
 
-std::vector<Shape> Shapes(const std::vector<winsys::DrawOp>& ops, std::size_t from)
+// Texts laid out at most this many at a time: more are not the views' usual few hundred.
+constexpr std::size_t kMostTexts = 4096;
+
+std::vector<Shape> Shapes(const std::vector<winsys::DrawOp>& ops, std::size_t from,
+                          std::unordered_map<std::string, QStaticText>& laidOut)
 {
     std::vector<Shape> shapes;
     shapes.reserve(ops.size() - std::min(from, ops.size()));
@@ -54,8 +59,19 @@ std::vector<Shape> Shapes(const std::vector<winsys::DrawOp>& ops, std::size_t fr
         s.rect = op.rect;
         s.from = op.from;
         s.to = op.to;
-        if (op.type == winsys::DrawOp::Type::Text)
-            s.text = FromCp850(op.text);
+        if (op.type == winsys::DrawOp::Type::Text) {
+            auto it = laidOut.find(op.text);
+            if (it == laidOut.end()) {
+                if (laidOut.size() >= kMostTexts)
+                    laidOut.clear();
+                QStaticText text(FromCp850(op.text));
+                text.setTextFormat(Qt::PlainText);
+                text.setPerformanceHint(QStaticText::AggressiveCaching);
+                it = laidOut.emplace(op.text, std::move(text)).first;
+            }
+            s.laidOut = it->second;
+            s.text = s.laidOut.text();
+        }
         shapes.push_back(std::move(s));
     }
     return shapes;
@@ -67,6 +83,8 @@ void Draw(QPainter& painter, int height, const std::vector<Shape>& shapes)
 {
     painter.setFont(ClientFont());
     painter.setBackgroundMode(Qt::TransparentMode);
+    // A laid-out text is placed by its top left corner, a line's ascent above the baseline.
+    const qreal ascent = QFontMetricsF(ClientFont()).ascent();
     for (const Shape& s : shapes) {
         switch (s.type) {
         case winsys::DrawOp::Type::Fill:
@@ -77,7 +95,7 @@ void Draw(QPainter& painter, int height, const std::vector<Shape>& shapes)
             break;
         case winsys::DrawOp::Type::Text:
             painter.setPen(s.colour);
-            painter.drawText(QPointF(s.from.x, height - s.from.y), s.text);
+            painter.drawStaticText(QPointF(s.from.x, height - s.from.y - ascent), s.laidOut);
             break;
         case winsys::DrawOp::Type::Line:
             painter.setPen(QPen(s.colour, 0));
@@ -117,7 +135,7 @@ void ClientWidget::Render(const winsys::Window& window)
     const std::size_t cover = w == 0 || h == 0 ? window.drawing.size() : CoveringFill(window, w, h);
     if (cover != std::string::npos) {
         // Nothing drawn before shows: the record alone is what the window shows.
-        record_ = Shapes(window.drawing, cover);
+        record_ = Shapes(window.drawing, cover, laidOut_);
         recordSize_ = QSize(w, h);
         picture_ = QImage();
         update();
@@ -143,7 +161,7 @@ void ClientWidget::Render(const winsys::Window& window)
     if (clip.xRight > clip.xLeft && clip.yTop > clip.yBottom)
         painter.setClipRect(QRect(clip.xLeft, h - clip.yTop, clip.xRight - clip.xLeft,
                                   clip.yTop - clip.yBottom));
-    Draw(painter, h, Shapes(window.drawing, 0));
+    Draw(painter, h, Shapes(window.drawing, 0, laidOut_));
     painter.end();
     update();
 }
