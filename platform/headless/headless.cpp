@@ -28,6 +28,7 @@ struct Records {
     std::vector<Box> boxes;
     std::vector<Dialog> dialogs;
     std::vector<LONG> pointers;
+    std::vector<LONG> busyPointers;
     std::map<HWND, int> paints;
 
     HWND frame = NULLHANDLE;
@@ -204,6 +205,8 @@ public:
     }
 
     void SetPointer(LONG id) override { R().pointers.push_back(id); }
+
+    void DrawWhileBusy() override { R().busyPointers.push_back(winsys::CurrentPointer()); }
 };
 
 USHORT KeyFlags(USHORT virtualKey, USHORT character, UCHAR scan, USHORT flags)
@@ -386,6 +389,7 @@ const std::vector<Beep>& Beeps() { return R().beeps; }
 const std::vector<Box>& Boxes() { return R().boxes; }
 const std::vector<Dialog>& Dialogs() { return R().dialogs; }
 const std::vector<LONG>& PointerHistory() { return R().pointers; }
+const std::vector<LONG>& BusyHistory() { return R().busyPointers; }
 
 int Paints(HWND hwnd)
 {

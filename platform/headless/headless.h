@@ -70,6 +70,7 @@ const std::vector<Beep>& Beeps();
 const std::vector<Box>& Boxes();
 const std::vector<Dialog>& Dialogs();         // every dialog that ended, in order
 const std::vector<LONG>& PointerHistory();    // every WinSetPointer, as SPTR_* ids
+const std::vector<LONG>& BusyHistory();       // every WinDrawWhileBusy: the pointer set then
 int Paints(HWND hwnd);                        // WM_PAINTs the window has had
                                               // (each ended by WinEndPaint)
 

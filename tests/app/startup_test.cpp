@@ -9,6 +9,7 @@
 namespace talvotest {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 
 class StartupTest : public ProgramTest {};
@@ -75,6 +76,20 @@ TEST_F(StartupTest, LoadingShowsTheWaitPointerThenTheArrow)
     EXPECT_EQ(Run(), 1);
     EXPECT_THAT(headless::PointerHistory(), ElementsAre(SPTR_WAIT, SPTR_ARROW));
     EXPECT_EQ(bowlCount, 4);
+}
+
+TEST_F(StartupTest, ALongLoadKeepsTheWindowDrawnUnderTheWaitPointer)
+{
+    // Ten thousand games, several blocks of the file: after each the program lets the
+    // window system draw, with the wait pointer set.
+    std::string lines;
+    for (int i = 0; i < 10000; ++i)
+        lines += talvo_test::Game("Rose", "12/31/87", "Michigan", i % 50, "Iowa", 3) + "\n";
+    WriteData(lines);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_GE(headless::BusyHistory().size(), 5u);
+    EXPECT_THAT(headless::BusyHistory(), Each(SPTR_WAIT));
+    EXPECT_THAT(headless::PointerHistory(), ElementsAre(SPTR_WAIT, SPTR_ARROW));
 }
 
 TEST_F(StartupTest, WindowIsCreatedWithTheFrameFlagsAndFocusedClient)
