@@ -159,6 +159,8 @@ const Window* Find(HWND hwnd);
 HWND MainFrame();                    // the first frame created since WinInitialize
 HWND ActiveModal();                  // innermost running dialog or message box, or NULLHANDLE
 HWND FocusWindow();
+HWND DefaultButton(HWND dialog);     // what Enter presses: a focused push button, else the
+                                     // first BS_DEFAULT one; NULLHANDLE when there is none
 LONG CurrentPointer();               // SPTR_* last set, SPTR_ARROW at start
 bool HasPendingWork();               // posted messages, queued input, or an invalid window
 RECTL ScreenRect(HWND hwnd);         // a window's rectangle in screen coordinates

@@ -23,7 +23,7 @@
 //   control KIND id ID text "T" focus 0|1 default 0|1 global X Y W H
 #include "core.h"
 #include "qtdriver.h"
-#include "qtwidgets.h"
+#include "qtinternal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
