@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace qtdriver {
 namespace {
@@ -249,6 +251,29 @@ void ListWidget::focusInEvent(QFocusEvent* event)
         const QSignalBlocker block(this);
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+    viewport()->update();
+}
+
+void ListWidget::focusOutEvent(QFocusEvent* event)
+{
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListWidget::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    // The style marks the focus on the current row; with no current row it would mark
+    // nothing. The focus then shows on the first row, where the first key goes (on the
+    // whole list when it is empty), as the style draws a focus frame.
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = count() > 0 ? visualItemRect(item(0)) : viewport()->rect();
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 BackgroundWidget::BackgroundWidget(QWidget* parent) : QWidget(parent)

@@ -16,8 +16,6 @@ QWidget* QtDriver::MakeMessageBox(const Window& w)
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
-    // Its OK button has the keyboard focus from the start: the style is to show it.
-    box->setAttribute(Qt::WA_KeyboardFocusChange);
     QObject::connect(box, &QDialog::finished, box, [this, hwnd] { Answer(hwnd); });
     return box;
 }
