@@ -70,6 +70,7 @@ case "$mode" in
     pids+=($!)
     for _ in $(seq 1 100); do
       [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+      kill -0 "${pids[-1]}" 2>/dev/null || break   # weston has ended already
       sleep 0.1
     done
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || cannot_start weston "$scratch/weston.log"
