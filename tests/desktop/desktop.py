@@ -174,6 +174,14 @@ class Program:
         with open(os.path.join(self.scratch, "program.log")) as f:
             return f.read()
 
+    def check_output(self):
+        """Sanitizer builds report their findings on the program's output, and exit with 1,
+        the status of a normal end too: the output tells them apart."""
+        out = self.output()
+        check(not any(mark in out for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                               "runtime error:")),
+              "the program's output reports no sanitizer finding")
+
 
 def run(argv, **kwargs):
     return subprocess.run(argv, check=True, capture_output=True, text=True, **kwargs).stdout

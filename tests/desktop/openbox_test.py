@@ -192,6 +192,7 @@ def body():
     finally:
         program.stop()
         print(program.output())
+    program.check_output()
 
 
 def run(program):
