@@ -89,6 +89,7 @@ def run(program, empty):
                      "the title screen painted")
     check(r.platform == "wayland", f"Qt runs on its Wayland platform (it says {r.platform})")
     core, widget = r.frame["core"], r.frame["widget"]
+    start_place = core[:2]
     check(core[2:] == widget[2:], f"the core's frame size {core[2:]} is the window's {widget[2:]}")
     cw, ch = r.client["size"]
     v, hbar = r.scroll["vertical"], r.scroll["horizontal"]
@@ -157,6 +158,12 @@ def run(program, empty):
     program.send("key Escape")
     program.wait(lambda r: not r.windows, "the Bowl dialog closed")
 
+    r = program.report()
+    # The compositor places the window where it likes and tells no client: the place the
+    # core holds stays the one it chose, and its size is still the window's.
+    check(r.frame["core"][:2] == start_place,
+          f"the core's frame stays at {start_place} ({r.frame['core'][:2]})")
+    check(r.frame["core"][2:] == r.frame["widget"][2:], "the core's frame size is still the window's")
     program.send("key ctrl+x")
     status = program.ended(15)
     check(status is not None, "Ctrl+X ends the program")
