@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs a command on a real display server of its own and tears the server down after:
+#   run-under.sh xvfb    CMD...   an X server (Xvfb) without a window manager
+#   run-under.sh openbox CMD...   Xvfb with the openbox window manager running
+#   run-under.sh weston  CMD...   weston's headless compositor, Qt on its Wayland platform
+# The command's exit status is the script's. Each run picks a free display or socket, so
+# several runs can go on side by side.
+set -euo pipefail
+mode=${1:?usage: run-under.sh xvfb|openbox|weston CMD...}
+shift
+[ $# -gt 0 ] || { echo "run-under.sh: no command given" >&2; exit 2; }
+
+pids=()
+scratch=$(mktemp -d)
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+start_x() {
+  # Xvfb writes the display number it chose to the descriptor given with -displayfd.
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
+  pids+=($!)
+  local number=""
+  for _ in $(seq 1 100); do
+    if read -r -t 0.1 number <&"$fd" && [ -n "$number" ]; then break; fi
+  done
+  [ -n "$number" ] || { echo "run-under.sh: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$number"
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+}
+
+case "$mode" in
+  xvfb)
+    start_x
+    ;;
+  openbox)
+    start_x
+    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+    pids+=($!)
+    # The window manager is up once the root window names its check window.
+    for _ in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+      { echo "run-under.sh: openbox did not start" >&2; cat "$scratch/openbox.log" >&2; exit 1; }
+    ;;
+  weston)
+    export XDG_RUNTIME_DIR="$scratch/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    socket="wayland-talvo-$$"
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+           --width=1280 --height=1024 >"$scratch/weston.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 100); do
+      [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+      sleep 0.1
+    done
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] ||
+      { echo "run-under.sh: weston did not start" >&2; cat "$scratch/weston.log" >&2; exit 1; }
+    export WAYLAND_DISPLAY="$socket"
+    export QT_QPA_PLATFORM=wayland
+    unset DISPLAY
+    ;;
+  *)
+    echo "run-under.sh: unknown mode '$mode' (xvfb, openbox or weston)" >&2
+    exit 2
+    ;;
+esac
+
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"
