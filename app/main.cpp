@@ -1,8 +1,10 @@
 // The viewer's entry. Its own options are answered here, before any window or display
-// is touched; the toolkit's standard options stay in argv for the toolkit.
+// is touched; the command line goes on to the Qt driver, whose QApplication takes the
+// toolkit's standard options from it.
 #include <cstdio>
 
 #include "command_line.h"
+#include "qtcommandline.h"
 #include "talvo.h"
 
 int main(int argc, char** argv, char** envp)
@@ -21,5 +23,6 @@ int main(int argc, char** argv, char** envp)
     case CommandLine::Run:
         break;
     }
+    qtdriver::SetCommandLine(argc, argv);
     return TalvoMain(argc, argv, envp);
 }

@@ -63,7 +63,22 @@ with tempfile.TemporaryDirectory() as empty:
         elif stderr.count("\n") != 1 or not stderr.endswith("\n") or error not in stderr:
             failures.append(f"{name}: stderr {stderr!r} is not one line naming {error!r}")
 
+# Qt's own options reach Qt: it names the platform or display it was given when it
+# cannot use it (and fails, as there is none here).
+with tempfile.TemporaryDirectory() as empty:
+    for args, named in ((["-platform", "nosuchplatform"], "nosuchplatform"),
+                        (["--platform", "nosuchplatform"], "nosuchplatform"),
+                        (["-display", ":nosuchdisplay"], ":nosuchdisplay")):
+        try:
+            done = subprocess.run([talvo, *args], env=env, cwd=empty, capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            failures.append(f"talvo {' '.join(args)}: still running after 30 s")
+            continue
+        stderr = done.stderr.decode("utf-8", "replace")
+        if done.returncode == 0 or named not in stderr:
+            failures.append(f"talvo {' '.join(args)}: exit {done.returncode}, Qt did not name {named!r}: {stderr!r}")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
-print(f"{len(cases)} command lines answered as they should, without a display")
+print(f"{len(cases)} command lines answered as they should, without a display; -platform and -display reach Qt")
