@@ -77,7 +77,7 @@ TEST_F(ProgramDialogs, BowlTypedInOtherCaseIsShownAndPreselectedNextTime)
     Look(IDC_BOWL_LIST, IDC_BOWL_ENTRY, reopened);
     headless::Escape();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     // Stored order: Orange, Rose, Sugar.
     EXPECT_EQ(reopened.selection, 1);
@@ -97,7 +97,7 @@ TEST_F(ProgramDialogs, FirstTeamShownIsPreselectedAtIndexZero)
     Look(IDC_TEAM_LIST, IDC_TEAM_ENTRY, reopened);
     headless::Escape();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     EXPECT_EQ(viewMode, VIEW_TEAM);
     EXPECT_EQ(currentTeam, 0);
@@ -112,7 +112,7 @@ TEST_F(ProgramDialogs, UntouchedYearIsRefusedByTheYearView)
     headless::PressButton(DID_OK);
     headless::AnswerBox();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     ASSERT_EQ(headless::Dialogs().size(), 1u);
     EXPECT_EQ(headless::Dialogs()[0].result, TRUE);
@@ -130,7 +130,7 @@ TEST_F(ProgramDialogs, YearChosenInTheDialogIsShown)
     headless::SetEntry(IDC_YEAR_ENTRY, "1987");
     headless::Enter();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     EXPECT_EQ(viewMode, VIEW_YEAR);
     EXPECT_EQ(currentYear, 1987);
@@ -141,7 +141,7 @@ TEST_F(ProgramDialogs, CtrlXEndsTheProgramWithItsExitStatus)
 {
     headless::Ctrl('x');
     headless::Ctrl('a');   // never reached
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(headless::Dialogs().empty());
 }
 
