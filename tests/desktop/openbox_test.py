@@ -280,7 +280,7 @@ def run(program):
     xdotool("click", "1")
     status = program.ended(15)
     check(status is not None, "the title bar's close button ends the program")
-    check(status in (0, 1), f"it ends normally (exit status {status})")
+    check(status == 0, f"it ends normally (exit status {status})")
 
 
 def check_resizes(program, main):

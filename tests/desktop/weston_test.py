@@ -167,7 +167,7 @@ def run(program, empty):
     program.send("key ctrl+x")
     status = program.ended(15)
     check(status is not None, "Ctrl+X ends the program")
-    check(status in (0, 1), f"it ends normally (exit status {status})")
+    check(status == 0, f"it ends normally (exit status {status})")
 
 
 if __name__ == "__main__":
