@@ -105,6 +105,18 @@ def screen(name):
     return path
 
 
+def settled_screen(name):
+    """The screen once two pictures a moment apart agree: the last paint has landed."""
+    previous = screen(name + "-a")
+    for _ in range(12):
+        time.sleep(0.25)
+        current = screen(name)
+        if desktop.differing_pixels(previous, current) == 0:
+            return current
+        previous = current
+    raise desktop.Failure(f"the screen did not settle for {name}")
+
+
 def crop(shot, rect, name):
     x, y, w, h = rect
     path = os.path.join(shots, name + ".png")
@@ -162,8 +174,7 @@ def check_focus_shows(program, template, window):
         check(d["keyboardfocus"] == 1, f"dialog {template}: the style is to show the keyboard focus")
         defaults = [c["id"] for c in d["controls"] if c["default"]]
         check(len(defaults) == 1, f"dialog {template}: one default button ({defaults})")
-        time.sleep(0.4)
-        shot = screen(f"focus-{template}-{step}")
+        shot = settled_screen(f"focus-{template}-{step}")
         for c in focusable(d):
             images.setdefault(c["id"], []).append(
                 (c["focus"], c["default"], crop(shot, c["global"], f"c-{template}-{step}-{c['id']}")))
