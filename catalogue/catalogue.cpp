@@ -3,8 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +27,7 @@ std::int16_t teamCount = 0;
 
 CatalogueHooks catalogueHooks;
 void* (*catalogueReserve)(std::size_t size) = nullptr;
+ssize_t (*catalogueRead)(int fd, void* buffer, std::size_t size) = nullptr;
 
 namespace {
 
@@ -54,18 +60,29 @@ void TakeName(const char* line, int col, int width, char (&name)[NAME_BYTES]) {
 int SeasonOf(int month, int year) { return 1900 + year - (month < 3 ? 1 : 0); }
 
 // The bytes of TALVO.DAT as text mode gives them: carriage return + line feed is one
-// line feed, and Ctrl-Z ends the file.
+// line feed, and Ctrl-Z ends the file. The file is read in large blocks, and never
+// beyond the size it had when it was opened, so that a file that keeps growing is read
+// once. A piece without a carriage return or Ctrl-Z in it (nearly every line) is taken
+// from the block in one step; any other goes byte by byte.
 class TextReader {
 public:
-    explicit TextReader(int fd) : fd_(fd) {}
+    TextReader(int fd, long long size) : fd_(fd), left_(size) {}
 
     enum Status { Byte, End, CtrlZ, Error };
 
-    // Reads one piece of at most LINE_BYTES bytes up to and including a line feed.
-    // Returns Byte when a piece was read (into line, length n), otherwise why reading
-    // ended; a piece that a failing read had begun is dropped.
+    // Reads one piece of at most LINE_BYTES bytes up to and including a line feed into
+    // line, whose bytes are zero beforehand. Returns Byte when a piece was read (length
+    // n), otherwise why reading ended; a piece that a failing read had begun is dropped.
     Status ReadPiece(char* line, int& n) {
         n = 0;
+        if (held_ < 0 && ended_ == Byte) {
+            if (len_ - pos_ < kScan) {
+                TopUp();
+            }
+            if (len_ - pos_ >= kScan && QuickPiece(line, n)) {
+                return Byte;
+            }
+        }
         while (n < LINE_BYTES) {
             int c = 0;
             Status s = Next(c);
@@ -93,28 +110,127 @@ public:
     int error() const { return error_; }
 
 private:
+    static constexpr std::size_t kScan = LINE_BYTES + 1;   // bytes a quick piece looks at
+    static constexpr std::size_t kBlock = 1 << 18;
+
+    // Bit k set where byte k of the kScan bytes at p is the byte c.
+    struct Marks {
+        std::uint64_t low;    // bytes 0 to 63
+        std::uint32_t high;   // bytes 64 to 79
+    };
+    static Marks Find(const unsigned char* p, unsigned char c) {
+        Marks m{0, 0};
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+        auto mask = [&](int k) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
+        };
+        m.low = mask(0) | mask(1) << 16 | mask(2) << 32 | mask(3) << 48;
+        m.high = static_cast<std::uint32_t>(mask(4));
+#else
+        for (int k = 0; k < 64; ++k) m.low |= static_cast<std::uint64_t>(p[k] == c) << k;
+        for (int k = 64; k < 80; ++k) m.high |= static_cast<std::uint32_t>(p[k] == c) << (k - 64);
+#endif
+        return m;
+    }
+    // Whether any mark lies among bytes 0 to count - 1.
+    static bool AnyBelow(const Marks& m, int count) {
+        if (count <= 64) {
+            return count > 0 && (m.low & (~std::uint64_t{0} >> (64 - count))) != 0;
+        }
+        return m.low != 0 || (m.high & ((std::uint32_t{1} << (count - 64)) - 1)) != 0;
+    }
+
+    // The next piece straight from the block, when its bytes need no care: no carriage
+    // return except one right before the line feed, no Ctrl-Z. Needs kScan bytes in the
+    // block; false leaves everything as it was.
+    bool QuickPiece(char* line, int& n) {
+        const unsigned char* p = buffer_ + pos_;
+        const Marks lf = Find(p, '\n');
+        const int first = lf.low != 0    ? __builtin_ctzll(lf.low)
+                          : lf.high != 0 ? 64 + __builtin_ctz(lf.high)
+                                         : static_cast<int>(kScan);
+        Marks special = Find(p, '\r');
+        const Marks ctrlZ = Find(p, 0x1A);
+        special.low |= ctrlZ.low;
+        special.high |= ctrlZ.high;
+        int out = 0;   // bytes of the piece
+        int raw = 0;   // bytes of the file it takes
+        if (first < static_cast<int>(kScan) && first >= 1 && p[first - 1] == '\r') {
+            if (AnyBelow(special, first - 1)) return false;
+            std::memcpy(line, p, static_cast<std::size_t>(first - 1));
+            line[first - 1] = '\n';
+            out = first;
+            raw = first + 1;
+        } else if (first < LINE_BYTES) {
+            if (AnyBelow(special, first)) return false;
+            out = raw = first + 1;
+            std::memcpy(line, p, static_cast<std::size_t>(out));
+        } else {
+            if (AnyBelow(special, LINE_BYTES)) return false;
+            out = raw = LINE_BYTES;
+            std::memcpy(line, p, static_cast<std::size_t>(out));
+        }
+        pos_ += static_cast<std::size_t>(raw);
+        offset_ += raw;
+        n = out;
+        return true;
+    }
+
+    // Reads more into the block, keeping what is left of it, until kScan bytes are
+    // there or the file (as far as its size at open) is read, or a read failed.
+    void TopUp() {
+        while (len_ - pos_ < kScan && !eof_ && !failed_) {
+            if (pos_ > 0) {
+                std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
+                len_ -= pos_;
+                pos_ = 0;
+            }
+            Fill();
+        }
+    }
+
+    // One read into the free end of the block.
+    void Fill() {
+        if (left_ <= 0) {
+            eof_ = true;
+            return;
+        }
+        std::size_t room = kBlock - len_;
+        if (static_cast<long long>(room) > left_) room = static_cast<std::size_t>(left_);
+        for (;;) {
+            ssize_t got = ReadFile(fd_, buffer_ + len_, room);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                error_ = errno != 0 ? errno : EIO;
+                failed_ = true;
+                return;
+            }
+            if (got == 0) {
+                eof_ = true;
+                return;
+            }
+            len_ += static_cast<std::size_t>(got);
+            left_ -= got;
+            return;
+        }
+    }
+
+    static ssize_t ReadFile(int fd, void* buffer, std::size_t size) {
+        return catalogueRead != nullptr ? catalogueRead(fd, buffer, size) : ::read(fd, buffer, size);
+    }
+
     // A raw byte, or why there is none.
     Status Raw(int& c) {
         if (pos_ == len_) {
-            if (eof_) {
-                return End;
-            }
-            for (;;) {
-                ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got < 0) {
-                    error_ = errno;
-                    return Error;
-                }
-                if (got == 0) {
-                    eof_ = true;
-                    return End;
-                }
-                pos_ = 0;
-                len_ = static_cast<std::size_t>(got);
-                break;
+            pos_ = len_ = 0;
+            while (pos_ == len_) {
+                if (failed_) return Error;
+                if (eof_) return End;
+                Fill();
             }
         }
         c = buffer_[pos_++];
@@ -160,21 +276,119 @@ private:
     }
 
     int fd_;
-    unsigned char buffer_[1 << 16];
+    long long left_;          // bytes of the file's size at open not read yet
+    unsigned char buffer_[kBlock];
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool eof_ = false;
+    bool failed_ = false;     // a read failed; error_ says why
     int held_ = -1;
     Status ended_ = Byte;
     long long offset_ = 0;   // bytes of the file consumed (a Ctrl-Z's own offset once met)
     int error_ = 0;
 };
 
+// A private index of names, for the loader only: a name's 20 bytes (zero after the
+// text) hashed into a small open table that holds indexes into the loader's own
+// lists. The catalogue's tables and their order are kept exactly as without it.
+struct NameKey {
+    std::uint64_t a, b;
+    std::uint32_t c;
+};
+
+NameKey KeyOf(const char* name) {
+    NameKey k{};
+    std::memcpy(&k.a, name, 8);
+    std::memcpy(&k.b, name + 8, 8);
+    std::memcpy(&k.c, name + 16, 4);
+    return k;
+}
+
+bool SameKey(const NameKey& x, const NameKey& y) { return x.a == y.a && x.b == y.b && x.c == y.c; }
+
+std::uint32_t HashOf(const NameKey& k) {
+    std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull;
+    h ^= (k.b + (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+    h ^= (static_cast<std::uint64_t>(k.c) + (h >> 31)) * 0x94D049BB133111EBull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// Up to Capacity names, each with an index the user gives.
+template <int Slots>
+class NameIndex {
+public:
+    NameIndex() { std::memset(index_, 0xFF, sizeof index_); }
+
+    // The index stored for the name, or -1.
+    int Find(const NameKey& key, std::uint32_t hash) const {
+        for (std::uint32_t s = hash & (Slots - 1);; s = (s + 1) & (Slots - 1)) {
+            if (index_[s] < 0) return -1;
+            if (SameKey(keys_[s], key)) return index_[s];
+        }
+    }
+    // Enters a name not yet there.
+    void Add(const NameKey& key, std::uint32_t hash, int index) {
+        std::uint32_t s = hash & (Slots - 1);
+        while (index_[s] >= 0) s = (s + 1) & (Slots - 1);
+        keys_[s] = key;
+        index_[s] = static_cast<std::int16_t>(index);
+    }
+
+private:
+    NameKey keys_[Slots];
+    std::int16_t index_[Slots];
+};
+
+// Records come from blocks that grow with the file, unless catalogueReserve is set:
+// then each record is one reservation of its own, as the tests that make one fail
+// count them.
+struct RecordBlock {
+    RecordBlock* next;
+    std::size_t count;
+    std::size_t used;
+    GameRecord records[1];
+};
+RecordBlock* recordBlocks = nullptr;
+bool recordsPooled = false;
+
+GameRecord* ReserveRecord() {
+    if (!recordsPooled) {
+        return static_cast<GameRecord*>(Reserve(sizeof(GameRecord)));
+    }
+    RecordBlock* block = recordBlocks;
+    if (block == nullptr || block->used == block->count) {
+        std::size_t count = block == nullptr ? 64 : std::min<std::size_t>(block->count * 2, 1 << 16);
+        auto* fresh = static_cast<RecordBlock*>(
+            std::calloc(1, sizeof(RecordBlock) + (count - 1) * sizeof(GameRecord)));
+        if (fresh == nullptr) {
+            return nullptr;
+        }
+        fresh->next = block;
+        fresh->count = count;
+        recordBlocks = block = fresh;
+    }
+    return &block->records[block->used++];
+}
+
+// Gives back the record reserved last, when nothing came of it.
+void ReleaseRecord(GameRecord* record) {
+    if (!recordsPooled) {
+        std::free(record);
+        return;
+    }
+    --recordBlocks->used;
+    std::memset(record, 0, sizeof *record);
+}
+
 // State of one load that the catalogue does not keep.
 struct Loader {
     int currentSeason = 0;
     GameRecord* previousInRun = nullptr;
-    GameRecord* lastInBowl[MAX_BOWLS] = {};   // same slots as bowlList
+    NameIndex<128> bowls;              // bowl name: index into bowlEntry and lastInBowl
+    BowlEntry* bowlEntry[MAX_BOWLS] = {};
+    GameRecord* lastInBowl[MAX_BOWLS] = {};   // the tail of each bowl's chain
+    int bowlsMade = 0;
+    NameIndex<256> teams;              // team name: its slot in teamTable while loading
 };
 
 // Finds or creates the line's bowl and team names and stores its record. Nothing is
@@ -183,63 +397,55 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason,
                       GameRecord*& stored) {
     stored = nullptr;
 
-    int slot = 0;
-    bool bowlFound = false;
-    for (; slot < bowlCount; ++slot) {
-        int order = CompareNames(f.bowl, bowlList[slot]->name);
-        if (order == 0) {
-            bowlFound = true;
-            break;
-        }
-        if (order < 0) {
-            break;
-        }
-    }
-    if (!bowlFound && bowlCount >= MAX_BOWLS) {
+    const NameKey bowlKey = KeyOf(f.bowl);
+    const std::uint32_t bowlHash = HashOf(bowlKey);
+    int bowl = loader.bowls.Find(bowlKey, bowlHash);
+    if (bowl < 0 && bowlCount >= MAX_BOWLS) {
         reason = LineReason::NoRoomForBowl;
         return LineOutcome::Refused;
     }
 
-    int found1 = -1;
-    int found2 = -1;
-    for (int t = 0; t < teamCount && (found1 < 0 || found2 < 0); ++t) {
-        if (found1 < 0 && std::strcmp(teamTable[t], f.team1) == 0) {
-            found1 = t;
-        }
-        if (found2 < 0 && std::strcmp(teamTable[t], f.team2) == 0) {
-            found2 = t;
-        }
-    }
-    bool new1 = found1 < 0;
-    bool new2 = found2 < 0 && std::strcmp(f.team1, f.team2) != 0;
+    const NameKey key1 = KeyOf(f.team1);
+    const NameKey key2 = KeyOf(f.team2);
+    const std::uint32_t hash1 = HashOf(key1);
+    const std::uint32_t hash2 = HashOf(key2);
+    bool new1 = loader.teams.Find(key1, hash1) < 0;
+    bool new2 = !SameKey(key1, key2) && loader.teams.Find(key2, hash2) < 0;
     if (teamCount + (new1 ? 1 : 0) + (new2 ? 1 : 0) > MAX_TEAMS) {
         reason = LineReason::NoRoomForTeam;
         return LineOutcome::Refused;
     }
 
-    auto* record = static_cast<GameRecord*>(Reserve(sizeof(GameRecord)));
+    GameRecord* record = ReserveRecord();
     if (record == nullptr) {
         reason = LineReason::NoMemory;
         return LineOutcome::Refused;
     }
-    if (!bowlFound) {
+    if (bowl < 0) {
         auto* entry = static_cast<BowlEntry*>(Reserve(sizeof(BowlEntry)));
         if (entry == nullptr) {
-            std::free(record);
+            ReleaseRecord(record);
             reason = LineReason::NoMemory;
             return LineOutcome::Refused;
         }
         std::memcpy(entry->name, f.bowl, NAME_BYTES);
         entry->firstGame = nullptr;
+        // Its place in the ascending list: after every smaller name.
+        int slot = 0;
+        while (slot < bowlCount && CompareNames(bowlList[slot]->name, f.bowl) < 0) {
+            ++slot;
+        }
         for (int k = bowlCount; k > slot; --k) {
             bowlList[k] = bowlList[k - 1];
-            loader.lastInBowl[k] = loader.lastInBowl[k - 1];
         }
         bowlList[slot] = entry;
-        loader.lastInBowl[slot] = nullptr;
         ++bowlCount;
+        bowl = loader.bowlsMade++;
+        loader.bowlEntry[bowl] = entry;
+        loader.lastInBowl[bowl] = nullptr;
+        loader.bowls.Add(bowlKey, bowlHash, bowl);
     }
-    BowlEntry* entry = bowlList[slot];
+    BowlEntry* entry = loader.bowlEntry[bowl];
 
     record->bowl = entry;
     record->date = (static_cast<std::int32_t>(f.month) + 100 * static_cast<std::int32_t>(f.year)) * 100 +
@@ -262,14 +468,16 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason,
     if (entry->firstGame == nullptr) {
         entry->firstGame = record;
     } else {
-        loader.lastInBowl[slot]->nextInBowl = record;
+        loader.lastInBowl[bowl]->nextInBowl = record;
     }
-    loader.lastInBowl[slot] = record;
+    loader.lastInBowl[bowl] = record;
 
     if (new1) {
+        loader.teams.Add(key1, hash1, teamCount);
         std::memcpy(teamTable[teamCount++], f.team1, NAME_BYTES);
     }
     if (new2) {
+        loader.teams.Add(key2, hash2, teamCount);
         std::memcpy(teamTable[teamCount++], f.team2, NAME_BYTES);
     }
     stored = record;
@@ -442,7 +650,7 @@ void ResetCatalogue() {
     if (bowlList != nullptr) {
         for (int k = 0; k < bowlCount; ++k) {
             BowlEntry* entry = bowlList[k];
-            GameRecord* game = entry->firstGame;
+            GameRecord* game = recordsPooled ? nullptr : entry->firstGame;
             while (game != nullptr) {
                 GameRecord* next = game->nextInBowl;
                 std::free(game);
@@ -450,6 +658,11 @@ void ResetCatalogue() {
             }
             std::free(entry);
         }
+    }
+    while (recordBlocks != nullptr) {
+        RecordBlock* next = recordBlocks->next;
+        std::free(recordBlocks);
+        recordBlocks = next;
     }
     std::free(bowlList);
     std::free(yearIndex);
@@ -472,6 +685,7 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
     error = 0;
 
     ResetCatalogue();
+    recordsPooled = catalogueReserve == nullptr;
 
     // Without blocking, so that a FIFO cannot hold the program before it is refused.
     int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -502,7 +716,7 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
         return 0;
     }
 
-    auto* reader = new (std::nothrow) TextReader(fd);
+    auto* reader = new (std::nothrow) TextReader(fd, static_cast<long long>(info.st_size));
     if (reader == nullptr) {
         ::close(fd);
         ResetCatalogue();
@@ -512,15 +726,25 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
 
     SetPointer(SPTR_WAIT_POINTER);
 
-    Loader loader;
+    auto* loader = new (std::nothrow) Loader;
+    if (loader == nullptr) {
+        delete reader;
+        ::close(fd);
+        ResetCatalogue();
+        why = LoadFailure::NoTables;
+        return 0;
+    }
     char line[LINE_BUFFER];
     long lineNumber = 1;
     int column = 0;
     bool failed = false;
+    bool readFailed = false;
     for (;;) {
         int n = 0;
         std::memset(line, 0, sizeof line);
-        if (reader->ReadPiece(line, n) != TextReader::Byte) {
+        TextReader::Status status = reader->ReadPiece(line, n);
+        if (status != TextReader::Byte) {
+            readFailed = status == TextReader::Error;
             break;
         }
         LineReport report{};
@@ -542,9 +766,9 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
         GameRecord* record = nullptr;
         LineOutcome outcome = ReadStageOne(line, fields, reason);
         if (outcome == LineOutcome::Accepted) {
-            if (fields.season != loader.currentSeason) {
-                loader.currentSeason = fields.season;
-                loader.previousInRun = nullptr;
+            if (fields.season != loader->currentSeason) {
+                loader->currentSeason = fields.season;
+                loader->previousInRun = nullptr;
                 // Saturates rather than wrapping negative on a file of endless runs.
                 if (seasonCount < std::numeric_limits<std::int16_t>::max()) {
                     ++seasonCount;
@@ -552,7 +776,7 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
             }
             outcome = ReadStageTwo(line, fields, reason);
             if (outcome == LineOutcome::Accepted) {
-                outcome = StoreGame(loader, fields, reason, record);
+                outcome = StoreGame(*loader, fields, reason, record);
             }
         }
         if (observer != nullptr) {
@@ -575,28 +799,31 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
             column += n;
         }
     }
-    if (observer != nullptr) {
+    if (observer != nullptr && !failed) {
         ReadSummary summary{};
         TextReader::Status ended = TextReader::End;
         reader->Ended(ended);
-        summary.end = ended == TextReader::CtrlZ ? ReadEnd::CtrlZ
-                      : reader->error() != 0     ? ReadEnd::ReadError
+        summary.end = readFailed                 ? ReadEnd::ReadError
+                      : ended == TextReader::CtrlZ ? ReadEnd::CtrlZ
                                                  : ReadEnd::EndOfFile;
         summary.fileSize = static_cast<long long>(info.st_size);
         summary.endOffset = reader->Offset();
         summary.endLine = lineNumber;
         summary.error = reader->error();
-        if (!failed) {
-            observer->OnEnd(summary);
-        }
+        observer->OnEnd(summary);
     }
+    const int readError = reader->error();
+    delete loader;
     delete reader;
     ::close(fd);
 
-    if (failed) {
+    // A read error leaves the games after it unknown: what was read is not the file,
+    // so the load fails rather than show part of it as the whole.
+    if (failed || readFailed) {
         SetPointer(SPTR_ARROW_POINTER);
         ResetCatalogue();
-        why = LoadFailure::NoMemory;
+        why = failed ? LoadFailure::NoMemory : LoadFailure::ReadError;
+        error = failed ? ENOMEM : readError;
         return 0;
     }
 
