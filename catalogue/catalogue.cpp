@@ -49,12 +49,16 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Copies columns [col, col + width) of a line whose bytes past its end are zero, ends
-// the text there and trims it.
-void TakeName(const char* line, int col, int width, char (&name)[NAME_BYTES]) {
-    std::memcpy(name, line + col, static_cast<std::size_t>(width));
-    std::memset(name + width, 0, NAME_BYTES - static_cast<std::size_t>(width));
-    TrimRight(name);
+// Copies columns [col, col + 16) of a trimmed line of the given length, whose bytes
+// past its end are zero, ends the text there and trims it.
+void TakeName(const char* line, int length, int col, char (&name)[NAME_BYTES]) {
+    static_assert(WIDTH_BOWL == WIDTH_TEAM);
+    std::memcpy(name, line + col, WIDTH_TEAM);
+    std::memset(name + WIDTH_TEAM, 0, NAME_BYTES - WIDTH_TEAM);
+    int n = std::clamp(length - col, 0, static_cast<int>(WIDTH_TEAM));
+    while (n > 0 && IsTrimmed(name[n - 1])) {
+        name[--n] = '\0';
+    }
 }
 
 int SeasonOf(int month, int year) { return 1900 + year - (month < 3 ? 1 : 0); }
@@ -111,7 +115,7 @@ public:
 
 private:
     static constexpr std::size_t kScan = LINE_BYTES + 1;   // bytes a quick piece looks at
-    static constexpr std::size_t kBlock = 1 << 18;
+    static constexpr std::size_t kBlock = 1 << 16;
 
     // Bit k set where byte k of the kScan bytes at p is the byte c.
     struct Marks {
@@ -539,20 +543,27 @@ bool ReadNumber(const char* field, int width, int& pos, int& value) {
     return true;
 }
 
-LineOutcome ReadStageOne(char* line, LineFields& f, LineReason& reason) {
+namespace {
+
+// Stage one on the n bytes of a piece in line, whose later bytes are zero: the line
+// ends at its first zero byte (later bytes are zeroed), then is trimmed; length is its
+// length then.
+LineOutcome StageOne(char* line, int n, int& length, LineFields& f, LineReason& reason) {
     reason = LineReason::None;
     std::memset(&f, 0, sizeof f);
-    // The line ends at its first zero byte; nothing after it is ever seen.
-    std::size_t length = std::strlen(line);
-    std::memset(line + length, 0, LINE_BUFFER - length);
-    TrimRight(line);
-    if (line[0] == '\0') {
+    const void* zero = std::memchr(line, '\0', static_cast<std::size_t>(n));
+    length = zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - line) : n;
+    std::memset(line + length, 0, static_cast<std::size_t>(n - length));
+    while (length > 0 && IsTrimmed(line[length - 1])) {
+        line[--length] = '\0';
+    }
+    if (length == 0) {
         return LineOutcome::Blank;
     }
     if (line[0] == ';') {
         return LineOutcome::Comment;
     }
-    TakeName(line, COL_BOWL, WIDTH_BOWL, f.bowl);
+    TakeName(line, length, COL_BOWL, f.bowl);
 
     const char* date = line + COL_DATE;
     int pos = 0;
@@ -582,9 +593,10 @@ LineOutcome ReadStageOne(char* line, LineFields& f, LineReason& reason) {
     return LineOutcome::Accepted;
 }
 
-LineOutcome ReadStageTwo(const char* line, LineFields& f, LineReason& reason) {
+// Stage two on a line that passed stage one, of the length it gave.
+LineOutcome StageTwo(const char* line, int length, LineFields& f, LineReason& reason) {
     reason = LineReason::None;
-    TakeName(line, COL_TEAM1, WIDTH_TEAM, f.team1);
+    TakeName(line, length, COL_TEAM1, f.team1);
 
     if (line[COL_SCORE1] == ' ' && line[COL_SCORE1 + 1] == ' ') {
         f.score1 = 0;
@@ -597,7 +609,7 @@ LineOutcome ReadStageTwo(const char* line, LineFields& f, LineReason& reason) {
         }
     }
 
-    TakeName(line, COL_TEAM2, WIDTH_TEAM, f.team2);
+    TakeName(line, length, COL_TEAM2, f.team2);
 
     if (line[COL_SCORE2] == '\0') {
         f.score2 = 0;
@@ -609,6 +621,20 @@ LineOutcome ReadStageTwo(const char* line, LineFields& f, LineReason& reason) {
         }
     }
     return LineOutcome::Accepted;
+}
+
+}  // namespace
+
+LineOutcome ReadStageOne(char* line, LineFields& f, LineReason& reason) {
+    // The line ends at its first zero byte; nothing after it is ever seen.
+    std::size_t n = std::strlen(line);
+    std::memset(line + n, 0, LINE_BUFFER - n);
+    int length = 0;
+    return StageOne(line, static_cast<int>(n), length, f, reason);
+}
+
+LineOutcome ReadStageTwo(const char* line, LineFields& f, LineReason& reason) {
+    return StageTwo(line, static_cast<int>(std::strlen(line)), f, reason);
 }
 
 void SwapTeamNames(char* a, char* b) {
@@ -764,7 +790,8 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
         LineFields fields;
         LineReason reason = LineReason::None;
         GameRecord* record = nullptr;
-        LineOutcome outcome = ReadStageOne(line, fields, reason);
+        int length = 0;
+        LineOutcome outcome = StageOne(line, n, length, fields, reason);
         if (outcome == LineOutcome::Accepted) {
             if (fields.season != loader->currentSeason) {
                 loader->currentSeason = fields.season;
@@ -774,7 +801,7 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
                     ++seasonCount;
                 }
             }
-            outcome = ReadStageTwo(line, fields, reason);
+            outcome = StageTwo(line, length, fields, reason);
             if (outcome == LineOutcome::Accepted) {
                 outcome = StoreGame(*loader, fields, reason, record);
             }
