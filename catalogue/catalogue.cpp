@@ -52,13 +52,27 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Copies columns [col, col + 16) of a trimmed line of the given length, whose bytes
 // past its end are zero, ends the text there and trims it.
 void TakeName(const char* line, int length, int col, char (&name)[NAME_BYTES]) {
-    static_assert(WIDTH_BOWL == WIDTH_TEAM);
+    static_assert(WIDTH_BOWL == WIDTH_TEAM && WIDTH_TEAM == 16);
+    int n = std::clamp(length - col, 0, static_cast<int>(WIDTH_TEAM));
+#if defined(__SSE2__)
+    // The last byte that is not a blank, found among the 16 at once.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + col));
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    const unsigned kept = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & ((1u << n) - 1);
+    n = kept == 0 ? 0 : 32 - __builtin_clz(kept);
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i keep = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name), _mm_and_si128(bytes, keep));
+    std::memset(name + WIDTH_TEAM, 0, NAME_BYTES - WIDTH_TEAM);
+#else
     std::memcpy(name, line + col, WIDTH_TEAM);
     std::memset(name + WIDTH_TEAM, 0, NAME_BYTES - WIDTH_TEAM);
-    int n = std::clamp(length - col, 0, static_cast<int>(WIDTH_TEAM));
     while (n > 0 && IsTrimmed(name[n - 1])) {
         name[--n] = '\0';
     }
+#endif
 }
 
 int SeasonOf(int month, int year) { return 1900 + year - (month < 3 ? 1 : 0); }
@@ -161,25 +175,41 @@ private:
         special.high |= ctrlZ.high;
         int out = 0;   // bytes of the piece
         int raw = 0;   // bytes of the file it takes
+        bool crlf = false;
         if (first < static_cast<int>(kScan) && first >= 1 && p[first - 1] == '\r') {
             if (AnyBelow(special, first - 1)) return false;
-            std::memcpy(line, p, static_cast<std::size_t>(first - 1));
-            line[first - 1] = '\n';
             out = first;
             raw = first + 1;
+            crlf = true;
         } else if (first < LINE_BYTES) {
             if (AnyBelow(special, first)) return false;
             out = raw = first + 1;
-            std::memcpy(line, p, static_cast<std::size_t>(out));
         } else {
             if (AnyBelow(special, LINE_BYTES)) return false;
             out = raw = LINE_BYTES;
-            std::memcpy(line, p, static_cast<std::size_t>(out));
         }
+        CopyPiece(line, p, out);
+        if (crlf) line[out - 1] = '\n';
         pos_ += static_cast<std::size_t>(raw);
         offset_ += raw;
         n = out;
         return true;
+    }
+
+    // The first out bytes of p into the 80-byte line, zero after them.
+    static void CopyPiece(char* line, const unsigned char* p, int out) {
+#if defined(__SSE2__)
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(out));
+        for (int k = 0; k < 5; ++k) {
+            const __m128i index = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                               _mm_set1_epi8(static_cast<char>(16 * k)));
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 16 * k),
+                             _mm_and_si128(bytes, _mm_cmplt_epi8(index, limit)));
+        }
+#else
+        std::memcpy(line, p, static_cast<std::size_t>(out));
+#endif
     }
 
     // Reads more into the block, keeping what is left of it, until kScan bytes are
