@@ -49,14 +49,20 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Copies columns [col, col + 16) of a trimmed line of the given length, whose bytes
-// past its end are zero, ends the text there and trims it.
-void TakeName(const char* line, int length, int col, char (&name)[NAME_BYTES]) {
+// Copies columns [Col, Col + 16) of a trimmed line of the given length, whose bytes
+// past its end are zero, ends the text there and trims it. The line is 16-byte
+// aligned: the columns are taken from the two aligned blocks of 16 that hold them.
+template <int Col>
+void TakeName(const char* line, int length, char (&name)[NAME_BYTES]) {
     static_assert(WIDTH_BOWL == WIDTH_TEAM && WIDTH_TEAM == 16);
-    int n = std::clamp(length - col, 0, static_cast<int>(WIDTH_TEAM));
+    int n = std::clamp(length - Col, 0, static_cast<int>(WIDTH_TEAM));
 #if defined(__SSE2__)
+    const auto* blocks = reinterpret_cast<const __m128i*>(line);
+    __m128i bytes = _mm_load_si128(blocks + Col / 16);
+    if constexpr (Col % 16 != 0) {
+        bytes = _mm_or_si128(_mm_srli_si128(bytes, Col % 16), _mm_slli_si128(_mm_load_si128(blocks + Col / 16 + 1), 16 - Col % 16));
+    }
     // The last byte that is not a blank, found among the 16 at once.
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + col));
     const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
@@ -67,7 +73,7 @@ void TakeName(const char* line, int length, int col, char (&name)[NAME_BYTES]) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(name), _mm_and_si128(bytes, keep));
     std::memset(name + WIDTH_TEAM, 0, NAME_BYTES - WIDTH_TEAM);
 #else
-    std::memcpy(name, line + col, WIDTH_TEAM);
+    std::memcpy(name, line + Col, WIDTH_TEAM);
     std::memset(name + WIDTH_TEAM, 0, NAME_BYTES - WIDTH_TEAM);
     while (n > 0 && IsTrimmed(name[n - 1])) {
         name[--n] = '\0';
@@ -90,17 +96,25 @@ public:
 
     // Reads one piece of at most LINE_BYTES bytes up to and including a line feed into
     // line, whose bytes are zero beforehand. Returns Byte when a piece was read (length
-    // n), otherwise why reading ended; a piece that a failing read had begun is dropped.
-    Status ReadPiece(char* line, int& n) {
+    // n, text the bytes before its first zero byte), otherwise why reading ended; a
+    // piece that a failing read had begun is dropped.
+    Status ReadPiece(char* line, int& n, int& text) {
         n = 0;
         if (held_ < 0 && ended_ == Byte) {
             if (len_ - pos_ < kScan) {
                 TopUp();
             }
-            if (len_ - pos_ >= kScan && QuickPiece(line, n)) {
+            if (len_ - pos_ >= kScan && QuickPiece(line, n, text)) {
                 return Byte;
             }
         }
+        Status s = SlowPiece(line, n);
+        const void* zero = std::memchr(line, '\0', static_cast<std::size_t>(n));
+        text = zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - line) : n;
+        return s;
+    }
+
+    Status SlowPiece(char* line, int& n) {
         while (n < LINE_BYTES) {
             int c = 0;
             Status s = Next(c);
@@ -163,7 +177,7 @@ private:
     // The next piece straight from the block, when its bytes need no care: no carriage
     // return except one right before the line feed, no Ctrl-Z. Needs kScan bytes in the
     // block; false leaves everything as it was.
-    bool QuickPiece(char* line, int& n) {
+    bool QuickPiece(char* line, int& n, int& text) {
         const unsigned char* p = buffer_ + pos_;
         const Marks lf = Find(p, '\n');
         const int first = lf.low != 0    ? __builtin_ctzll(lf.low)
@@ -173,6 +187,10 @@ private:
         const Marks ctrlZ = Find(p, 0x1A);
         special.low |= ctrlZ.low;
         special.high |= ctrlZ.high;
+        const Marks zero = Find(p, 0);
+        const int firstZero = zero.low != 0    ? __builtin_ctzll(zero.low)
+                              : zero.high != 0 ? 64 + __builtin_ctz(zero.high)
+                                               : static_cast<int>(kScan);
         int out = 0;   // bytes of the piece
         int raw = 0;   // bytes of the file it takes
         bool crlf = false;
@@ -193,6 +211,7 @@ private:
         pos_ += static_cast<std::size_t>(raw);
         offset_ += raw;
         n = out;
+        text = std::min(out, firstZero);
         return true;
     }
 
@@ -575,15 +594,16 @@ bool ReadNumber(const char* field, int width, int& pos, int& value) {
 
 namespace {
 
-// Stage one on the n bytes of a piece in line, whose later bytes are zero: the line
-// ends at its first zero byte (later bytes are zeroed), then is trimmed; length is its
-// length then.
-LineOutcome StageOne(char* line, int n, int& length, LineFields& f, LineReason& reason) {
+// Stage one on the n bytes of a piece in line (16-byte aligned, 80 bytes), whose later
+// bytes are zero and whose first zero byte is at text (n when none): the line ends
+// there (the bytes after it are zeroed), then is trimmed; length is its length then.
+LineOutcome StageOne(char* line, int n, int text, int& length, LineFields& f, LineReason& reason) {
     reason = LineReason::None;
     std::memset(&f, 0, sizeof f);
-    const void* zero = std::memchr(line, '\0', static_cast<std::size_t>(n));
-    length = zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - line) : n;
-    std::memset(line + length, 0, static_cast<std::size_t>(n - length));
+    length = text;
+    if (text < n) {
+        std::memset(line + text, 0, static_cast<std::size_t>(n - text));
+    }
     while (length > 0 && IsTrimmed(line[length - 1])) {
         line[--length] = '\0';
     }
@@ -593,7 +613,7 @@ LineOutcome StageOne(char* line, int n, int& length, LineFields& f, LineReason& 
     if (line[0] == ';') {
         return LineOutcome::Comment;
     }
-    TakeName(line, length, COL_BOWL, f.bowl);
+    TakeName<COL_BOWL>(line, length, f.bowl);
 
     const char* date = line + COL_DATE;
     int pos = 0;
@@ -626,7 +646,7 @@ LineOutcome StageOne(char* line, int n, int& length, LineFields& f, LineReason& 
 // Stage two on a line that passed stage one, of the length it gave.
 LineOutcome StageTwo(const char* line, int length, LineFields& f, LineReason& reason) {
     reason = LineReason::None;
-    TakeName(line, length, COL_TEAM1, f.team1);
+    TakeName<COL_TEAM1>(line, length, f.team1);
 
     if (line[COL_SCORE1] == ' ' && line[COL_SCORE1 + 1] == ' ') {
         f.score1 = 0;
@@ -639,7 +659,7 @@ LineOutcome StageTwo(const char* line, int length, LineFields& f, LineReason& re
         }
     }
 
-    TakeName(line, length, COL_TEAM2, f.team2);
+    TakeName<COL_TEAM2>(line, length, f.team2);
 
     if (line[COL_SCORE2] == '\0') {
         f.score2 = 0;
@@ -657,14 +677,20 @@ LineOutcome StageTwo(const char* line, int length, LineFields& f, LineReason& re
 
 LineOutcome ReadStageOne(char* line, LineFields& f, LineReason& reason) {
     // The line ends at its first zero byte; nothing after it is ever seen.
-    std::size_t n = std::strlen(line);
-    std::memset(line + n, 0, LINE_BUFFER - n);
+    alignas(16) char aligned[LINE_BUFFER] = {};
+    const int n = static_cast<int>(std::strlen(line));
+    std::memcpy(aligned, line, static_cast<std::size_t>(n));
     int length = 0;
-    return StageOne(line, static_cast<int>(n), length, f, reason);
+    LineOutcome outcome = StageOne(aligned, n, n, length, f, reason);
+    std::memcpy(line, aligned, LINE_BUFFER);
+    return outcome;
 }
 
 LineOutcome ReadStageTwo(const char* line, LineFields& f, LineReason& reason) {
-    return StageTwo(line, static_cast<int>(std::strlen(line)), f, reason);
+    alignas(16) char aligned[LINE_BUFFER] = {};
+    const int n = static_cast<int>(strnlen(line, LINE_BUFFER));
+    std::memcpy(aligned, line, static_cast<std::size_t>(n));
+    return StageTwo(aligned, n, f, reason);
 }
 
 void SwapTeamNames(char* a, char* b) {
@@ -790,15 +816,16 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
         why = LoadFailure::NoTables;
         return 0;
     }
-    char line[LINE_BUFFER];
+    alignas(16) char line[LINE_BUFFER];
     long lineNumber = 1;
     int column = 0;
     bool failed = false;
     bool readFailed = false;
     for (;;) {
         int n = 0;
+        int text = 0;
         std::memset(line, 0, sizeof line);
-        TextReader::Status status = reader->ReadPiece(line, n);
+        TextReader::Status status = reader->ReadPiece(line, n, text);
         if (status != TextReader::Byte) {
             readFailed = status == TextReader::Error;
             break;
@@ -821,7 +848,7 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
         LineReason reason = LineReason::None;
         GameRecord* record = nullptr;
         int length = 0;
-        LineOutcome outcome = StageOne(line, n, length, fields, reason);
+        LineOutcome outcome = StageOne(line, n, text, length, fields, reason);
         if (outcome == LineOutcome::Accepted) {
             if (fields.season != loader->currentSeason) {
                 loader->currentSeason = fields.season;
