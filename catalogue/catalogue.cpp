@@ -15,6 +15,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "catalogue_reader.h"
 
@@ -919,4 +921,49 @@ int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* fai
     return 1;
 }
 
-int LoadCatalogue() { return LoadCatalogueFrom("TALVO.DAT", nullptr); }
+namespace {
+LoadFailure lastFailure = LoadFailure::None;
+int lastError = 0;
+}  // namespace
+
+int LoadCatalogue() { return LoadCatalogueFrom("TALVO.DAT", nullptr, &lastFailure, &lastError); }
+
+std::string LoadCatalogueFailure() {
+    if (lastFailure == LoadFailure::None) {
+        return "";
+    }
+    std::string path;
+    std::vector<char> directory(256);
+    while (::getcwd(directory.data(), directory.size()) == nullptr && errno == ERANGE) {
+        directory.resize(directory.size() * 2);
+    }
+    if (directory[0] == '/') {
+        path = directory.data();
+        if (path.back() != '/') path += '/';
+    }
+    path += "TALVO.DAT";
+    // Control bytes of the path are shown as \xhh, so the line stays one line.
+    std::string shown;
+    for (char c : path) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == '\\') {
+            static const char hex[] = "0123456789abcdef";
+            shown += b == '\\' ? std::string("\\\\") : std::string("\\x") + hex[b >> 4] + hex[b & 15];
+        } else {
+            shown += c;
+        }
+    }
+    std::string reason;
+    switch (lastFailure) {
+        case LoadFailure::NotRegularFile:
+            reason = lastError != 0 ? std::strerror(lastError) : "Not a regular file";
+            break;
+        case LoadFailure::NoTables:
+        case LoadFailure::NoMemory:
+            return "cannot load " + shown + ": " + std::strerror(ENOMEM);
+        default:
+            reason = std::strerror(lastError != 0 ? lastError : EIO);
+            break;
+    }
+    return "cannot read " + shown + ": " + reason;
+}
