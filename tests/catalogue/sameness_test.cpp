@@ -2,6 +2,9 @@
 // same as what the plain reference loader makes of the same bytes: for every data file
 // of the project, every fuzzing seed, and generated files full of what the rules
 // treat specially.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -40,7 +43,10 @@ std::string Difference(const std::string& got, const std::string& want) {
 class Sameness : public ::testing::Test {
 protected:
     void SetUp() override { ResetCatalogue(); }
-    void TearDown() override { ResetCatalogue(); }
+    void TearDown() override {
+        catalogueRead = nullptr;
+        ResetCatalogue();
+    }
 
     // Loads the bytes as TALVO.DAT and compares with the reference; returns the
     // loaded dump.
@@ -184,6 +190,22 @@ TEST_F(Sameness, GeneratedFiles) {
     EXPECT_GT(accepted, 10000);
     EXPECT_GT(refused, 1000);
     EXPECT_GT(pieces, 50000);
+}
+
+std::size_t readChunk = 1;
+
+TEST_F(Sameness, GeneratedFilesReadInSmallPieces) {
+    // Reads of a few bytes each: every piece, CR LF pair and Ctrl-Z meets the end of
+    // what has been read so far.
+    catalogueRead = [](int fd, void* buffer, std::size_t size) -> ssize_t {
+        return ::read(fd, buffer, std::min(size, readChunk));
+    };
+    for (unsigned seed = 1; seed <= 60 && !HasFailure(); ++seed) {
+        readChunk = 1 + seed * 7 % 190;
+        Generator generator(seed);
+        Compare(generator.File(), "seed " + std::to_string(seed) + ", reads of " + std::to_string(readChunk));
+    }
+    catalogueRead = nullptr;
 }
 
 TEST_F(Sameness, TheEdgesOfTheTablesAndTheReader) {
