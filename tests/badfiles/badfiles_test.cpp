@@ -6,6 +6,7 @@
 // for byte and in its modification time, after every run, and it is never opened for
 // writing.
 #include "catalogue.h"
+#include "catalogue_reader.h"
 #include "core.h"
 #include "dialogs.h"
 #include "display_state.h"
@@ -32,6 +33,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,6 +74,7 @@ struct Outcome {
     std::vector<std::string> bowlNames;
     std::vector<std::string> teamNames;
     std::vector<std::string> problems;
+    std::string errorOutput;     // what the program wrote on standard error
 };
 
 // A short session that adapts to what was loaded: the year view of the first season
@@ -380,7 +383,26 @@ Outcome RunProgram()
     char name[] = "talvo";
     char* argv[] = {name, nullptr};
     char* envp[] = {nullptr};
-    outcome.status = TalvoMain(1, argv, envp);
+    {
+        // Standard error goes to a file of its own (outside the watched directory)
+        // while the program runs.
+        std::FILE* capture = std::tmpfile();
+        if (capture == nullptr)
+            throw std::runtime_error("tmpfile failed");
+        std::fflush(stderr);
+        int saved = ::dup(STDERR_FILENO);
+        ::dup2(::fileno(capture), STDERR_FILENO);
+        outcome.status = TalvoMain(1, argv, envp);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        std::rewind(capture);
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
+            outcome.errorOutput.append(buffer, n);
+        std::fclose(capture);
+    }
 
     const auto& boxes = headless::Boxes();
     if (outcome.loadFailed) {
@@ -539,6 +561,17 @@ protected:
 
         EXPECT_TRUE(outcome.problems.empty()) << Join(outcome.problems);
         EXPECT_EQ(outcome.status, 1);
+        // A failed load is told on standard error too: one line, the full path tried
+        // and the reason.
+        const std::string told = "talvo: cannot read " + (fs::canonical(dir_.path()) / "TALVO.DAT").string() + ": ";
+        if (outcome.loadFailed) {
+            EXPECT_EQ(outcome.errorOutput.rfind(told, 0), 0u) << outcome.errorOutput;
+            EXPECT_EQ(std::count(outcome.errorOutput.begin(), outcome.errorOutput.end(), '\n'), 1)
+                << outcome.errorOutput;
+            EXPECT_GT(outcome.errorOutput.size(), told.size() + 1) << "no reason given";
+        } else {
+            EXPECT_EQ(outcome.errorOutput.find("talvo: cannot"), std::string::npos) << outcome.errorOutput;
+        }
         switch (expect) {
         case Expect::LoadFailure:
             EXPECT_TRUE(outcome.loadFailed) << "the program did not report the file";
@@ -572,6 +605,9 @@ protected:
             } else {
                 Outcome o = RunProgram();
                 report = std::string(o.loadFailed ? "F" : "L") + std::to_string(o.status) + "\n";
+                std::string err = o.errorOutput;
+                std::replace(err.begin(), err.end(), '\n', '\x01');
+                report += err + "\n";
                 for (const auto& p : o.problems)
                     report += p + "\n";
             }
@@ -609,6 +645,8 @@ protected:
         std::getline(lines, line);
         outcome.loadFailed = line[0] == 'F';
         outcome.status = std::atoi(line.c_str() + 1);
+        std::getline(lines, outcome.errorOutput);
+        std::replace(outcome.errorOutput.begin(), outcome.errorOutput.end(), '\x01', '\n');
         while (std::getline(lines, line))
             outcome.problems.push_back(line);
         return outcome;
@@ -618,9 +656,19 @@ protected:
     talvo_test::TempDir dir_{"talvo-badfile"};
 };
 
+// The reason part of the standard-error line.
+std::string Reason(const Outcome& outcome)
+{
+    std::size_t colon = outcome.errorOutput.rfind(": ");
+    if (colon == std::string::npos || outcome.errorOutput.empty())
+        return "";
+    return outcome.errorOutput.substr(colon + 2, outcome.errorOutput.size() - colon - 3);
+}
+
 TEST_F(BadFile, MissingFileIsReported)
 {
-    Check(Expect::LoadFailure);
+    Outcome outcome = Check(Expect::LoadFailure);
+    EXPECT_EQ(Reason(outcome), "No such file or directory");
     EXPECT_FALSE(fs::exists(DataPath())) << "the program created the data file";
 }
 
@@ -660,7 +708,8 @@ TEST_F(BadFile, UnreadableFileIsReported)
 {
     Write(Game("Rose", "01/01/88", "Michigan State", 20, "USC", 17) + "\n");
     fs::permissions(DataPath(), fs::perms::none);
-    Check(Expect::LoadFailure, /*asNobody=*/true);
+    Outcome outcome = Check(Expect::LoadFailure, /*asNobody=*/true);
+    EXPECT_EQ(Reason(outcome), "Permission denied");
 }
 
 TEST_F(BadFile, ReadOnlyFileAsAnotherUser)
@@ -771,6 +820,56 @@ TEST_F(BadFile, NamesStartingWithFF)
     EXPECT_EQ(outcome.bowlNames, (std::vector<std::string>{"Plain", "\xFF", "\xFF" "Bowl"}));
     EXPECT_EQ(outcome.teamNames, (std::vector<std::string>{"Alpha", "zeta", "\xFE" "Beta", "\xFF",
                                                            "\xFFZeta", "\xFF\xFF"}));
+}
+
+ssize_t FailingRead(int fd, void* buffer, std::size_t size)
+{
+    static int calls = 0;
+    // The first read succeeds with part of the file, the next fails as a bad disk does.
+    if (calls++ % 2 == 0)
+        return ::read(fd, buffer, std::min<std::size_t>(size, 1000));
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(BadFile, ReadErrorInTheMiddleIsAFailedLoad)
+{
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += Game("Bowl " + std::to_string(i % 5), "12/20/85", "Team " + std::to_string(i % 9), 21,
+                      "Team " + std::to_string(i % 7 + 9), 14) + "\n";
+    Write(bytes);
+    catalogueRead = FailingRead;
+    Outcome outcome = Check(Expect::LoadFailure);
+    catalogueRead = nullptr;
+    EXPECT_EQ(Reason(outcome), "Input/output error");
+}
+
+TEST_F(BadFile, FileThatKeepsGrowingStartsTheProgram)
+{
+    // Another program appends to the file for as long as the test runs.
+    std::string line = Game("Growing", "12/20/85", "Writer", 1, "Reader", 2) + "\n";
+    Write(line);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        int out = ::open(DataPath().c_str(), O_WRONLY | O_APPEND);
+        std::string block;
+        for (int i = 0; i < 64; ++i)
+            block += line;
+        for (;;)
+            if (out < 0 || ::write(out, block.data(), block.size()) < 0)
+                ::_exit(1);
+    }
+    while (fs::file_size(DataPath()) < 1u << 20)
+        ::usleep(1000);
+    Outcome outcome = RunProgram();
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_FALSE(outcome.loadFailed);
+    EXPECT_TRUE(outcome.sessionEnded);
+    EXPECT_TRUE(outcome.problems.empty()) << Join(outcome.problems);
+    EXPECT_EQ(outcome.bowlNames, std::vector<std::string>{"Growing"});
 }
 
 }  // namespace
