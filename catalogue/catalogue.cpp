@@ -2,6 +2,7 @@
 #include "catalogue.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -396,15 +397,47 @@ private:
 
 // Records come from blocks that grow with the file, unless catalogueReserve is set:
 // then each record is one reservation of its own, as the tests that make one fail
-// count them.
+// count them. The large blocks are mappings of their own, asked for in huge pages
+// where the system gives them, which spares most of the page faults of a big file.
 struct RecordBlock {
     RecordBlock* next;
     std::size_t count;
     std::size_t used;
+    std::size_t mappedBytes;   // 0: from calloc
     GameRecord records[1];
 };
 RecordBlock* recordBlocks = nullptr;
 bool recordsPooled = false;
+
+constexpr std::size_t kSmallBlock = 64;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 16;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+RecordBlock* NewBlock(std::size_t count) {
+    const std::size_t bytes = sizeof(RecordBlock) + (count - 1) * sizeof(GameRecord);
+    if (bytes < kHugePage) {
+        return static_cast<RecordBlock*>(std::calloc(1, bytes));
+    }
+    const std::size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return nullptr;
+    }
+#if defined(MADV_HUGEPAGE)
+    ::madvise(memory, mapped, MADV_HUGEPAGE);
+#endif
+    auto* block = static_cast<RecordBlock*>(memory);
+    block->mappedBytes = mapped;
+    return block;
+}
+
+void FreeBlock(RecordBlock* block) {
+    if (block->mappedBytes != 0) {
+        ::munmap(block, block->mappedBytes);
+    } else {
+        std::free(block);
+    }
+}
 
 GameRecord* ReserveRecord() {
     if (!recordsPooled) {
@@ -412,9 +445,8 @@ GameRecord* ReserveRecord() {
     }
     RecordBlock* block = recordBlocks;
     if (block == nullptr || block->used == block->count) {
-        std::size_t count = block == nullptr ? 64 : std::min<std::size_t>(block->count * 2, 1 << 16);
-        auto* fresh = static_cast<RecordBlock*>(
-            std::calloc(1, sizeof(RecordBlock) + (count - 1) * sizeof(GameRecord)));
+        std::size_t count = block == nullptr ? kSmallBlock : std::min(block->count * 2, kLargestBlock);
+        RecordBlock* fresh = NewBlock(count);
         if (fresh == nullptr) {
             return nullptr;
         }
@@ -620,7 +652,15 @@ LineOutcome StageOne(char* line, int n, int text, int& length, LineFields& f, Li
     const char* date = line + COL_DATE;
     int pos = 0;
     int* parts[3] = {&f.month, &f.day, &f.year};
-    for (int k = 0; k < 3; ++k) {
+    // The usual form, two digits each (what the number rule reads from it too).
+    if (IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '/' && IsDigit(date[3]) && IsDigit(date[4]) &&
+        date[5] == '/' && IsDigit(date[6]) && IsDigit(date[7])) {
+        f.month = (date[0] - '0') * 10 + (date[1] - '0');
+        f.day = (date[3] - '0') * 10 + (date[4] - '0');
+        f.year = (date[6] - '0') * 10 + (date[7] - '0');
+        parts[0] = nullptr;
+    }
+    for (int k = 0; k < 3 && parts[0] != nullptr; ++k) {
         if (k > 0) {
             if (pos >= WIDTH_DATE || date[pos] != '/') {
                 reason = LineReason::DateNotRead;
@@ -645,6 +685,21 @@ LineOutcome StageOne(char* line, int n, int text, int& length, LineFields& f, Li
     return LineOutcome::Accepted;
 }
 
+// The number rule over a two-column score field; the forms of nearly every line
+// ("17", " 7", "7" before a non-digit) are read at once.
+bool ReadScore(const char* field, int& value) {
+    if (IsDigit(field[0])) {
+        value = IsDigit(field[1]) ? (field[0] - '0') * 10 + (field[1] - '0') : field[0] - '0';
+        return true;
+    }
+    if (field[0] == ' ' && IsDigit(field[1])) {
+        value = field[1] - '0';
+        return true;
+    }
+    int pos = 0;
+    return ReadNumber(field, WIDTH_SCORE, pos, value);
+}
+
 // Stage two on a line that passed stage one, of the length it gave.
 LineOutcome StageTwo(const char* line, int length, LineFields& f, LineReason& reason) {
     reason = LineReason::None;
@@ -653,8 +708,7 @@ LineOutcome StageTwo(const char* line, int length, LineFields& f, LineReason& re
     if (line[COL_SCORE1] == ' ' && line[COL_SCORE1 + 1] == ' ') {
         f.score1 = 0;
     } else {
-        int pos = 0;
-        if (!ReadNumber(line + COL_SCORE1, WIDTH_SCORE, pos, f.score1)) {
+        if (!ReadScore(line + COL_SCORE1, f.score1)) {
             reason = line[COL_SCORE1] == '\0' ? LineReason::FirstScoreMissing
                                               : LineReason::FirstScoreBad;
             return LineOutcome::Rejected;
@@ -666,8 +720,7 @@ LineOutcome StageTwo(const char* line, int length, LineFields& f, LineReason& re
     if (line[COL_SCORE2] == '\0') {
         f.score2 = 0;
     } else {
-        int pos = 0;
-        if (!ReadNumber(line + COL_SCORE2, WIDTH_SCORE, pos, f.score2)) {
+        if (!ReadScore(line + COL_SCORE2, f.score2)) {
             reason = LineReason::SecondScoreBad;
             return LineOutcome::Rejected;
         }
@@ -745,7 +798,7 @@ void ResetCatalogue() {
     }
     while (recordBlocks != nullptr) {
         RecordBlock* next = recordBlocks->next;
-        std::free(recordBlocks);
+        FreeBlock(recordBlocks);
         recordBlocks = next;
     }
     std::free(bowlList);
