@@ -628,12 +628,28 @@ bool ReadNumber(const char* field, int width, int& pos, int& value) {
 
 namespace {
 
+// Every field empty, in a few wide stores (a plain memset of this size becomes a slow
+// string instruction).
+void ZeroFields(LineFields& f) {
+#if defined(__SSE2__)
+    static_assert(sizeof(LineFields) >= 64 && sizeof(LineFields) <= 96);
+    auto* bytes = reinterpret_cast<char*>(&f);
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t k = 0; k + 16 <= sizeof(LineFields); k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + k), zero);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + sizeof(LineFields) - 16), zero);
+#else
+    std::memset(&f, 0, sizeof f);
+#endif
+}
+
 // Stage one on the n bytes of a piece in line (16-byte aligned, 80 bytes), whose later
 // bytes are zero and whose first zero byte is at text (n when none): the line ends
 // there (the bytes after it are zeroed), then is trimmed; length is its length then.
 LineOutcome StageOne(char* line, int n, int text, int& length, LineFields& f, LineReason& reason) {
     reason = LineReason::None;
-    std::memset(&f, 0, sizeof f);
+    ZeroFields(f);
     length = text;
     if (text < n) {
         std::memset(line + text, 0, static_cast<std::size_t>(n - text));
