@@ -369,7 +369,7 @@ std::uint32_t HashOf(const NameKey& k) {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// Up to Capacity names, each with an index the user gives.
+// Fewer than Slots names (a power of two), each with the index it was added with.
 template <int Slots>
 class NameIndex {
 public:
