@@ -113,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string reference = talvo_test::ReferenceDump(bytes);
+    // Read whole, and in small reads of a size that varies with the input.
     for (std::size_t chunk : {std::size_t{0}, 1 + size * 31 % 97}) {
         readChunk = chunk;
         catalogueRead = chunk != 0 ? ChunkedRead : nullptr;

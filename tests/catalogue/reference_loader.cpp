@@ -14,18 +14,27 @@ namespace {
 
 void Bytes(std::string& out, const char* bytes, std::size_t length) {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
+    // Pieces and fields are short: escaped into a buffer here, appended once.
+    char text[4 * 80 + 2];
+    std::size_t n = 0;
+    text[n++] = '"';
     for (std::size_t k = 0; k < length; ++k) {
         auto c = static_cast<unsigned char>(bytes[k]);
+        if (n + 5 > sizeof text) {
+            out.append(text, n);
+            n = 0;
+        }
         if (c < 0x20 || c > 0x7E || c == '\\' || c == '"') {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            text[n++] = '\\';
+            text[n++] = 'x';
+            text[n++] = hex[c >> 4];
+            text[n++] = hex[c & 15];
         } else {
-            out += static_cast<char>(c);
+            text[n++] = static_cast<char>(c);
         }
     }
-    out += '"';
+    text[n++] = '"';
+    out.append(text, n);
 }
 
 // A 20-byte field, every byte of it (the bytes after the text too).
