@@ -93,10 +93,14 @@ bool EnabledChain(HWND hwnd);
 
 void Validate(HWND hwnd);
 void Post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void Queue(Input in);
 
 // The message loop's take: the next message, WM_PAINT or translated input. Returns
 // false for WM_QUIT.
 bool NextMessage(QMSG& qmsg);
+
+// Turns input into the message to dispatch; false when it yields none.
+bool Translate(const Input& in, QMSG& out);
 
 // Built-in window procedures.
 MRESULT FrameProc(HWND, ULONG, MPARAM, MPARAM);

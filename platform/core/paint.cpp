@@ -1,4 +1,5 @@
-// Presentation spaces: painting, the drawing record, colours and text measurement.
+// Presentation spaces: painting, the invalid area, the drawing record, colours and text
+// measurement.
 #include "core_internal.h"
 
 #include <algorithm>
@@ -52,6 +53,19 @@ RECTL Union(const RECTL& a, const RECTL& b)
 }
 
 }  // namespace
+
+namespace winsys::detail {
+
+void Validate(HWND hwnd)
+{
+    if (Window* w = Get(hwnd)) {
+        w->invalid = false;
+        w->invalidRect = RECTL{};
+        ++S().paintTouches[hwnd];
+    }
+}
+
+}  // namespace winsys::detail
 
 HPS WinBeginPaint(HWND hwnd, HPS, RECTL* paintRect)
 {

@@ -1,0 +1,53 @@
+// The client window's widget. Internal to the Qt driver.
+#pragma once
+
+#include "core.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace qtdriver {
+
+// A client window: shows the drawing record of its last paint.
+class ClientWidget : public QWidget {
+public:
+    ClientWidget(HWND hwnd, QWidget* parent);
+
+    // Takes the record of the window's last paint, limited to that paint's area. A paint
+    // that covers the whole window with a fill is painted straight from its record; one
+    // that leaves earlier drawing showing is drawn over a picture of what was shown.
+    void Render(const winsys::Window& window);
+
+    // One recorded operation, its text already in characters.
+    struct Shape {
+        winsys::DrawOp::Type type = winsys::DrawOp::Type::Fill;
+        QColor colour;
+        RECTL rect{};
+        POINTL from{};
+        POINTL to{};
+        QString text;
+    };
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void ReportKey(QKeyEvent* event);
+    QImage RecordPicture() const;
+
+    HWND hwnd_;
+    std::vector<Shape> record_;   // painted on every paint event, bottom-left anchored
+    QSize recordSize_;            // the window's size when it was recorded
+    QImage picture_;              // instead of the record, after a paint of part of it
+};
+
+}  // namespace qtdriver

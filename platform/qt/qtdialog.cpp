@@ -1,0 +1,265 @@
+// Dialogs and their controls: the dialog window, static texts, icons and background
+// rectangles, entry fields, list boxes and push buttons, and what they show.
+#include "qtinternal.h"
+#include "qtdialog.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+
+namespace qtdriver {
+namespace {
+
+constexpr int kDialogBorder = 3;   // what the drawn border of a dialog takes
+constexpr int kSmallestIcon = 16;
+
+const ICONDEF* IconById(ULONG id)
+{
+    for (LONG i = 0; i < moduleResources.iconCount; ++i)
+        if (moduleResources.icons[i].id == id)
+            return &moduleResources.icons[i];
+    return nullptr;
+}
+
+// The icon a static icon control names: its text is 0xFF and the id, low byte first.
+const ICONDEF* IconOfControl(const Window& w)
+{
+    if (w.icon != nullptr)
+        return w.icon;
+    ULONG id = 1;
+    if (w.text.size() >= 2 && static_cast<unsigned char>(w.text[0]) == 0xFF) {
+        id = static_cast<unsigned char>(w.text[1]);
+        if (w.text.size() >= 3)
+            id |= static_cast<ULONG>(static_cast<unsigned char>(w.text[2])) << 8;
+    }
+    return IconById(id);
+}
+
+}  // namespace
+
+ULONG StaticKind(const Window& w)
+{
+    return w.style & 0xFF;
+}
+
+QWidget* QtDriver::MakeControl(const Window& w, QWidget* parent)
+{
+    const HWND hwnd = w.hwnd;
+    switch (w.kind) {
+    case WindowKind::Static: {
+        if (StaticKind(w) == SS_BKGNDRECT) {
+            auto* background = new BackgroundWidget(parent);
+            background->lower();
+            SetHandle(background, hwnd);
+            return background;
+        }
+        auto* label = new QLabel(parent);
+        SetHandle(label, hwnd);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        if (StaticKind(w) != SS_ICON) {
+            label->setAlignment(((w.style & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        }
+        return label;
+    }
+    case WindowKind::Entry: {
+        auto* edit = new QLineEdit(parent);
+        SetHandle(edit, hwnd);
+        QObject::connect(edit, &QLineEdit::textEdited, edit,
+                         [this, hwnd](const QString& text) { ReportEntry(hwnd, text); });
+        return edit;
+    }
+    case WindowKind::ListBox: {
+        return new ListWidget(hwnd, parent,
+                              [this, hwnd](int row, bool doubleClick) { ReportRow(hwnd, row, doubleClick); });
+    }
+    case WindowKind::Button: {
+        auto* button = new QPushButton(parent);
+        SetHandle(button, hwnd);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [hwnd] { winsys::input::ButtonPressed(hwnd); });
+        return button;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void QtDriver::PlaceIcon(const Window& w, QLabel* label)
+{
+    // The icon at its own size, its bottom-left corner where the window's is. Where the
+    // dialog has no room for that above the corner (small dialog units), it is shown
+    // smaller, so that it stays inside the dialog's border.
+    const ICONDEF* icon = IconOfControl(w);
+    if (icon == nullptr)
+        return;
+    int side = std::max<int>(icon->cx, icon->cy);
+    if (const Window* dialog = winsys::Find(w.parent)) {
+        const int room = dialog->cy - kDialogBorder - w.y;
+        side = std::clamp(room, std::min(side, kSmallestIcon), side);
+    }
+    QImage image = IconImage(*icon);
+    if (side != std::max<int>(icon->cx, icon->cy))
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(QPixmap::fromImage(image));
+    const QRect r = QtRect(w);
+    label->setGeometry(QRect(QPoint(r.left(), r.bottom() + 1 - image.height()), image.size()));
+}
+
+void QtDriver::ShowItems(const Window& w)
+{
+    auto* list = static_cast<QListWidget*>(Widget(w.hwnd));
+    if (list == nullptr)
+        return;
+    {
+        const QSignalBlocker block(list);
+        list->clear();
+        QStringList items;
+        items.reserve(static_cast<qsizetype>(w.items.size()));
+        for (const std::string& item : w.items)
+            items.append(FromCp850(item));
+        list->addItems(items);
+    }
+    shown_[w.hwnd].rows = Echoes<SHORT>{};
+    ShowSelection(w);
+}
+
+void QtDriver::ShowSelection(const Window& w)
+{
+    auto* list = static_cast<QListWidget*>(Widget(w.hwnd));
+    if (list == nullptr)
+        return;
+    Shown& shown = shown_[w.hwnd];
+    if (shown.rows.Consume(w.selection))
+        return;
+    const QSignalBlocker block(list);
+    shown.lastRow = w.selection;
+    if (w.selection >= 0 && w.selection < list->count()) {
+        list->setCurrentRow(w.selection);
+        list->scrollToItem(list->item(w.selection));
+    } else {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+    }
+}
+
+// ----------------------------------------------------------------- dialog
+namespace {
+
+Qt::WindowFlags DialogFlags(bool titleBar, bool systemMenu)
+{
+    if (!titleBar)
+        return Qt::Dialog | Qt::FramelessWindowHint;
+    if (systemMenu)
+        return Qt::Dialog;
+    // A title bar alone: no close button (Escape cancels).
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+}
+
+}  // namespace
+
+DialogWidget::DialogWidget(HWND hwnd, bool titleBar, bool systemMenu, QWidget* parent)
+    : QDialog(parent, DialogFlags(titleBar, systemMenu)), hwnd_(hwnd), titleBar_(titleBar)
+{
+    SetHandle(this, hwnd);
+    setWindowModality(Qt::ApplicationModal);
+    setSizeGripEnabled(false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void DialogWidget::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    winsys::input::Close(hwnd_);
+}
+
+void DialogWidget::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (titleBar_)
+        return;
+    // No title bar, so no decoration from the desktop either: draw a dialog border.
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    painter.setPen(QPen(pal.color(QPalette::Dark), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(pal.color(QPalette::Mid), 1));
+    painter.drawRect(rect().adjusted(2, 2, -3, -3));
+}
+
+// -------------------------------------------------------------------- list
+ListWidget::ListWidget(HWND hwnd, QWidget* parent, std::function<void(int row, bool doubleClick)> chosen)
+    : QListWidget(parent), chosen_(std::move(chosen))
+{
+    SetHandle(this, hwnd);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            chosen_(index.row(), true);
+    });
+}
+
+void ListWidget::Chosen()
+{
+    const int row = currentRow();
+    if (row >= 0 && currentItem() != nullptr && currentItem()->isSelected())
+        chosen_(row, false);
+}
+
+void ListWidget::keyPressEvent(QKeyEvent* event)
+{
+    QListWidget::keyPressEvent(event);
+    Chosen();
+}
+
+void ListWidget::mousePressEvent(QMouseEvent* event)
+{
+    QListWidget::mousePressEvent(event);
+    Chosen();
+}
+
+void ListWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QListWidget::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton)
+        Chosen();
+}
+
+void ListWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    Chosen();
+}
+
+void ListWidget::focusInEvent(QFocusEvent* event)
+{
+    // Taking the focus, Qt makes the first row current; with nothing selected, the
+    // first key down should reach the first row, as the core's list has it.
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && selectedItems().isEmpty() && selectionModel() != nullptr) {
+        const QSignalBlocker block(this);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+BackgroundWidget::BackgroundWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BackgroundWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+}
+
+}  // namespace qtdriver

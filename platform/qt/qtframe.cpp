@@ -1,0 +1,233 @@
+// The frame with its menu bar and scroll bars: the top-level widget, the menu bar built
+// from the frame's menu, the scroll bars that report commands, and the frame metrics.
+#include "qtinternal.h"
+#include "qtframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+
+#include <cstdlib>
+
+namespace qtdriver {
+
+// ------------------------------------------------------------------ frame
+FrameWidget::FrameWidget(HWND hwnd) : QWidget(nullptr), hwnd_(hwnd)
+{
+    SetHandle(this, hwnd);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void FrameWidget::closeEvent(QCloseEvent* event)
+{
+    // Closing is the program's decision: it gets WM_CLOSE.
+    event->ignore();
+    winsys::input::Close(hwnd_);
+}
+
+winsys::FrameMetrics QtDriver::QueryFrameMetrics(const Window& frame)
+{
+    EnsureApplication();
+    winsys::FrameMetrics m;
+    m.border = 0;        // the desktop's window manager draws borders and title
+    m.titleHeight = 0;
+    m.menuHeight = MenuHeight(frame);
+    m.scrollBarSize = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return m;
+}
+
+// --------------------------------------------------------------- menu bar
+int QtDriver::MenuHeight(const Window& frame)
+{
+    const MENUDEF* menu = frame.menu;
+    const auto it = menuHeights_.find(menu);
+    if (it != menuHeights_.end())
+        return it->second;
+    int height = -1;
+    // The frame's own bar, where it is built already; else one built as it will be.
+    if (menu != nullptr) {
+        for (const HWND child : frame.children) {
+            const Window* c = winsys::Find(child);
+            if (c == nullptr || c->kind != WindowKind::Menu || (c->menu != nullptr ? c->menu : menu) != menu)
+                continue;
+            if (const auto* bar = qobject_cast<const QMenuBar*>(Widget(child)))
+                height = bar->sizeHint().height();
+            break;
+        }
+    }
+    if (height < 0) {
+        QWidget holder;
+        QMenuBar* bar = MakeMenuBar(menu, NULLHANDLE, &holder);
+        if (menu == nullptr)
+            bar->addMenu(QStringLiteral("&Menu"));
+        height = bar->sizeHint().height();
+    }
+    menuHeights_[menu] = height;
+    return height;
+}
+
+QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent)
+{
+    auto* bar = new QMenuBar(parent);
+    bar->setNativeMenuBar(false);
+    if (menu == nullptr)
+        return bar;
+    QMenu* pullDown = nullptr;
+    const auto choose = [frame](USHORT id) {
+        return [frame, id] {
+            if (frame != NULLHANDLE)
+                winsys::input::MenuChosen(frame, id);
+        };
+    };
+    for (LONG i = 0; i < menu->count; ++i) {
+        const MENUITEMDEF& item = menu->items[i];
+        const QString text = MnemonicText(item.text);
+        const bool enabled = (item.attribute & MIA_DISABLED) == 0;
+        if (item.level == 0) {
+            pullDown = nullptr;
+            if (item.style & MIS_BUTTONSEPARATOR) {
+                // A button at the right end of the bar, after a separator bar.
+                auto* corner = new QWidget(bar);
+                auto* row = new QHBoxLayout(corner);
+                row->setContentsMargins(0, 0, 2, 0);
+                row->setSpacing(2);
+                auto* line = new QFrame(corner);
+                line->setFrameShape(QFrame::VLine);
+                line->setFrameShadow(QFrame::Sunken);
+                auto* button = new QToolButton(corner);
+                button->setText(text);
+                button->setAutoRaise(true);
+                button->setFocusPolicy(Qt::NoFocus);
+                button->setEnabled(enabled);
+                QObject::connect(button, &QToolButton::clicked, bar, choose(item.id));
+                row->addWidget(line);
+                row->addWidget(button);
+                bar->setCornerWidget(corner, Qt::TopRightCorner);
+            } else if (item.style & MIS_SUBMENU) {
+                pullDown = bar->addMenu(text);
+                pullDown->menuAction()->setEnabled(enabled);
+            } else if (item.style & MIS_SEPARATOR) {
+                bar->addSeparator();
+            } else {
+                QAction* action = bar->addAction(text);
+                action->setEnabled(enabled);
+                QObject::connect(action, &QAction::triggered, bar, choose(item.id));
+            }
+        } else if (pullDown != nullptr) {
+            if (item.style & MIS_SEPARATOR) {
+                pullDown->addSeparator();
+            } else {
+                // The text after "\t" is shown at the right as the key's name; no
+                // shortcut is installed: the core handles accelerators.
+                QAction* action = pullDown->addAction(text);
+                action->setEnabled(enabled);
+                QObject::connect(action, &QAction::triggered, bar, choose(item.id));
+            }
+        }
+    }
+    return bar;
+}
+
+// ------------------------------------------------------------- scroll bar
+ScrollBarWidget::ScrollBarWidget(HWND hwnd, bool vertical, QWidget* parent)
+    : QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent), hwnd_(hwnd)
+{
+    SetHandle(this, hwnd);
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setSingleStep(1);
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
+}
+
+void ScrollBarWidget::ShowState(const winsys::Window& window)
+{
+    const QSignalBlocker block(this);
+    corePosition_ = window.position;
+    const int first = std::min(window.first, window.last);
+    const int last = std::max(window.first, window.last);
+    setRange(first, last);
+    // The thumb is about a quarter of the bar's span, whatever the range.
+    setPageStep(std::max(1, (last - first + 1) / 3));
+    setValue(window.position);   // shown clamped to the range
+    setEnabled(window.enabled);
+}
+
+void ScrollBarWidget::OnAction(int action)
+{
+    USHORT command = 0;
+    SHORT position = 0;
+    switch (action) {
+    case SliderSingleStepAdd: command = SB_LINEDOWN; break;
+    case SliderSingleStepSub: command = SB_LINEUP; break;
+    case SliderPageStepAdd: command = SB_PAGEDOWN; break;
+    case SliderPageStepSub: command = SB_PAGEUP; break;
+    case SliderMove:
+        command = SB_SLIDERTRACK;
+        position = static_cast<SHORT>(sliderPosition());
+        lastTrack_ = position;
+        dragged_ = true;
+        break;
+    default: break;
+    }
+    // The position is the program's to set; until it does, the bar shows the old one.
+    setSliderPosition(corePosition_);
+    if (command == 0)
+        return;
+    acted_ = true;
+    winsys::input::ScrollBar(hwnd_, command, position);
+}
+
+void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QScrollBar::mouseReleaseEvent(event);
+    if (dragged_)
+        winsys::input::ScrollBar(hwnd_, SB_SLIDERPOSITION, lastTrack_);
+    if (acted_)
+        winsys::input::ScrollBar(hwnd_, SB_ENDSCROLL, dragged_ ? lastTrack_ : 0);
+    dragged_ = acted_ = false;
+    const QSignalBlocker block(this);
+    setValue(corePosition_);
+}
+
+void ScrollBarWidget::wheelEvent(QWheelEvent* event)
+{
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    if (orientation() == Qt::Vertical)
+        ReportWheel(hwnd_, NULLHANDLE, *event);
+    else
+        ReportWheel(NULLHANDLE, hwnd_, *event);
+    event->accept();
+}
+
+void ReportWheel(HWND verticalBar, HWND horizontalBar, const QWheelEvent& event)
+{
+    const QPoint delta = event.angleDelta();
+    const auto send = [](HWND bar, int steps, USHORT back, USHORT forward) {
+        if (bar == NULLHANDLE || steps == 0)
+            return;
+        const winsys::Window* w = winsys::Find(bar);
+        if (w == nullptr || !w->enabled)
+            return;
+        const USHORT command = steps > 0 ? back : forward;
+        for (int i = 0; i < 3 * std::abs(steps); ++i)
+            winsys::input::ScrollBar(bar, command, 0);
+        winsys::input::ScrollBar(bar, SB_ENDSCROLL, 0);
+    };
+    // Turning away from the user scrolls up (towards the start).
+    if (delta.y() != 0 && verticalBar != NULLHANDLE)
+        send(verticalBar, delta.y() / 120, SB_LINEUP, SB_LINEDOWN);
+    else if (delta.y() != 0 && horizontalBar != NULLHANDLE && delta.x() == 0)
+        send(horizontalBar, delta.y() / 120, SB_LINELEFT, SB_LINERIGHT);
+    if (delta.x() != 0)
+        send(horizontalBar, delta.x() / 120, SB_LINELEFT, SB_LINERIGHT);
+}
+
+}  // namespace qtdriver

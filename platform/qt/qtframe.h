@@ -1,0 +1,51 @@
+// The main window's widgets: the frame and its scroll bars. Internal to the Qt driver.
+#pragma once
+
+#include "core.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QWidget>
+
+namespace qtdriver {
+
+// The main window: a top-level widget whose children sit where the core puts them.
+// Its size and place go to the core from the driver, which compares them with the
+// core's once Qt has delivered what the desktop did.
+class FrameWidget : public QWidget {
+public:
+    explicit FrameWidget(HWND hwnd);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    HWND hwnd_;
+};
+
+// A frame scroll bar: shows the core's position and range, reports the user's actions
+// as commands and keeps no position of its own.
+class ScrollBarWidget : public QScrollBar {
+public:
+    ScrollBarWidget(HWND hwnd, bool vertical, QWidget* parent);
+
+    void ShowState(const winsys::Window& window);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void OnAction(int action);
+
+    HWND hwnd_;
+    SHORT corePosition_ = 0;
+    SHORT lastTrack_ = 0;
+    bool dragged_ = false;
+    bool acted_ = false;
+};
+
+// Sends the scroll-bar commands of a wheel turn (three lines a notch).
+void ReportWheel(HWND verticalBar, HWND horizontalBar, const QWheelEvent& event);
+
+}  // namespace qtdriver

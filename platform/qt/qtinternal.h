@@ -1,0 +1,141 @@
+// What the files of the Qt driver share: the driver class, what it keeps of each shown
+// window, and the link between a widget and its window. Internal to the Qt driver.
+#pragma once
+
+#include "core.h"
+#include "qtdriver.h"
+#include "qtfontmeasure.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+class QApplication;
+class QLabel;
+class QMenuBar;
+
+namespace qtdriver {
+
+using winsys::Change;
+using winsys::Window;
+using winsys::WindowKind;
+
+// Connects a widget to the window of the core it shows.
+void SetHandle(QWidget* widget, HWND hwnd);
+HWND HandleOf(const QObject* object);   // the widget's window, or its nearest ancestor's
+
+// Values the core has been told of but may not have taken yet. When the core reports a
+// value that the user has already gone past, the widget keeps what the user did. They
+// are forgotten whenever the core is idle again: it has taken everything by then.
+template <typename T>
+class Echoes {
+public:
+    void Sent(const T& value) { sent_.push_back(value); }
+    // True when `value` is one that was sent: the core is catching up, nothing to show.
+    bool Consume(const T& value)
+    {
+        const auto it = std::find(sent_.begin(), sent_.end(), value);
+        if (it == sent_.end()) {
+            sent_.clear();
+            return false;
+        }
+        sent_.erase(sent_.begin(), it + 1);
+        return true;
+    }
+
+private:
+    std::deque<T> sent_;
+};
+
+struct Shown {
+    QPointer<QWidget> widget;
+    WindowKind kind = WindowKind::Client;
+    Echoes<std::string> texts;     // entry texts typed
+    Echoes<SHORT> rows;            // list rows chosen
+    SHORT lastRow = LIT_NONE;      // the row the list last reported or was shown
+    bool answered = false;         // message boxes
+};
+
+// "~" marks a mnemonic; a literal "&" must not become one.
+QString MnemonicText(const char* text);
+
+// The kind of a static control (SS_TEXT, SS_ICON, SS_BKGNDRECT), from its style.
+ULONG StaticKind(const Window& w);
+
+class QtDriver final : public winsys::Driver, public QObject {
+public:
+    void Start() override;
+    void Stop() override;
+    LONG ScreenWidth() override;
+    LONG ScreenHeight() override;
+    winsys::FrameMetrics QueryFrameMetrics(const Window& frame) override;
+    FONTMETRICS QueryFontMetrics(const Window& window) override;
+    LONG TextWidth(const Window& window, const char* text, LONG count) override;
+    void DialogFontUnits(LONG& avgCharWidth, LONG& charHeight) override;
+    void Created(const Window& window) override;
+    void Destroyed(const Window& window) override;
+    void Changed(const Window& window, Change what) override;
+    void ModalStarted(const Window& window) override;
+    void ModalEnded(const Window& window) override;
+    bool WaitForInput() override;
+    void Beep(ULONG frequency, ULONG durationMs) override;
+    void SetPointer(LONG systemPointerId) override;
+
+    QWidget* Widget(HWND hwnd) const;
+    const QFont& Font();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void EnsureApplication();
+    QWidget* Make(const Window& w, QWidget* parent);
+    QWidget* MakeControl(const Window& w, QWidget* parent);
+    QWidget* MakeMessageBox(const Window& w);
+    QMenuBar* MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent);
+    void Sync(const Window& w);
+    void Place(const Window& w);
+    void PlaceChildren(const Window& w);
+    void PlaceIcon(const Window& w, QLabel* label);
+    void ShowVisibility(const Window& w);
+    void ShowText(const Window& w);
+    void ShowEnabled(const Window& w);
+    void ShowItems(const Window& w);
+    void ShowSelection(const Window& w);
+    void ShowFocus();
+    void CentreOverMainWindow(QWidget* box);
+    QRect QtRect(const Window& w);
+    QWidget* OwnerWindow(const Window& w) const;
+    void ReportFrameGeometry();
+    void ReportRow(HWND list, int row, bool doubleClick);
+    void ReportEntry(HWND entry, const QString& text);
+    void Answer(HWND box);
+    int MenuHeight(const Window& frame);
+    FontMeasure& MeasureFor(const Window& window);
+
+    QApplication* ownApp_ = nullptr;
+    std::unordered_map<HWND, Shown> shown_;
+    std::set<HWND> modal_;
+    Echoes<HWND> focus_;
+    std::optional<QFont> font_;
+    FontMeasure clientMeasure_;   // the client font
+    FontMeasure dialogMeasure_;   // the application's font, as it is now
+    std::map<const MENUDEF*, int> menuHeights_;
+    bool waitCursor_ = false;
+    bool userGeometry_ = false;     // frame geometry reported that the core may not have taken
+    std::set<HWND> unsettled_;      // frames whose core geometry came while it was
+};
+
+// The one driver of the process.
+QtDriver& Instance();
+
+}  // namespace qtdriver
