@@ -5,7 +5,7 @@
 // fills say nothing to a reader and are left out. Nothing is built while no assistive
 // technology asks.
 #include "qtaccessible.h"
-#include "qtdriver.h"
+#include "qtinternal.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -6,6 +6,7 @@
 
 #include "core.h"
 
+class QString;
 class QWidget;
 
 namespace qtdriver {
