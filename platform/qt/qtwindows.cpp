@@ -310,6 +310,7 @@ void QtDriver::ShowText(const Window& w)
         auto* box = static_cast<QMessageBox*>(widget);
         box->setWindowTitle(FromCp850(w.caption));
         box->setText(text);
+        box->setAccessibleDescription(text);   // read with the caption when it comes up
         break;
     }
     case WindowKind::Static:

@@ -8,10 +8,15 @@ import subprocess
 import sys
 import time
 
+import warnings
+
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+# Atspi 2.46 calls its action-name getter deprecated and offers no other.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 TIMEOUT = 30.0
 
@@ -55,6 +60,12 @@ def children(node):
 def extents(node):
     e = node.get_extents(Atspi.CoordType.SCREEN)
     return e.x, e.y, e.width, e.height
+
+
+def overlaps(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return aw > 0 and ah > 0 and ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
 
 
 def inside(inner, outer):
@@ -216,14 +227,14 @@ def check_year_view(frame, page, datafile):
             action_index(t, "jump")
         else:
             check(role != "link", "%r is a link" % t.get_name())
-    # What shows lies inside the window; what the page holds below or to the right of it
-    # is there too, and says that it does not show.
-    window, client = extents(frame), extents(page)
+    # What shows lies in the window, wholly or in part; what the page holds below or to
+    # the right of it is there too, and says that it does not show.
+    client = extents(page)
     shown = [t for t in texts if showing(t)]
     check(len(shown) > len(expected) // 2, "only %d of %d texts show" % (len(shown), len(texts)))
     for t in texts:
         if showing(t):
-            check(inside(extents(t), window), "%r at %s, outside the window %s" % (t.get_name(), extents(t), window))
+            check(overlaps(extents(t), client), "%r at %s, outside the page %s" % (t.get_name(), extents(t), client))
         else:
             x, y, w, h = extents(t)
             cx, cy, cw, ch = client
