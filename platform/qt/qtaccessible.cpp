@@ -97,9 +97,10 @@ private:
 // The client window: a pane named after what it shows.
 class PageAccessible final : public QAccessibleWidget {
 public:
-    PageAccessible(QWidget* widget, HWND hwnd) : QAccessibleWidget(widget, QAccessible::Pane), hwnd_(hwnd)
+    PageAccessible(QWidget* widget, HWND hwnd)
+        : QAccessibleWidget(widget, QAccessible::Pane), hwnd_(hwnd), key_(widget)
     {
-        Pages()[widget] = this;
+        Pages()[key_] = this;
     }
 
     static std::map<const QWidget*, PageAccessible*>& Pages()
@@ -195,7 +196,7 @@ public:
 
     ~PageAccessible() override
     {
-        Pages().erase(widget());
+        Pages().erase(key_);   // the widget may be gone already
         Clear(false);
     }
 
@@ -232,6 +233,7 @@ private:
     }
 
     HWND hwnd_;
+    const QWidget* key_;
     mutable std::vector<TextAccessible*> texts_;
     mutable bool built_ = false;
 };
@@ -316,10 +318,8 @@ QString PageText(const winsys::DrawOp& op)
 
 void InstallClientAccessibility()
 {
-    static bool installed = false;
-    if (!installed)
-        QAccessible::installFactory(MakeInterface);
-    installed = true;
+    // Qt forgets its factories with the application; a factory given twice counts once.
+    QAccessible::installFactory(MakeInterface);
 }
 
 void ClientPagePainted(QWidget* client, const winsys::Window& window)

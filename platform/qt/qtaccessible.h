@@ -11,7 +11,7 @@ class QWidget;
 
 namespace qtdriver {
 
-// Makes the client widgets' interfaces; once, before the first client widget is shown.
+// Makes the client widgets' interfaces: called before each client widget is shown.
 void InstallClientAccessibility();
 
 // The client's page was painted anew: its texts (and so its children) may have changed.

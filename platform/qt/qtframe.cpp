@@ -72,6 +72,16 @@ private:
     QPointer<QWidget> button_;
 };
 
+// Empty, as large as the button it keeps room for.
+class StandIn : public QWidget {
+public:
+    StandIn(QSize size, QWidget* parent) : QWidget(parent), size_(size) { setFixedSize(size); }
+    QSize sizeHint() const override { return size_; }
+
+private:
+    QSize size_;
+};
+
 void PutInCorner(QMenuBar* bar, QWidget* corner)
 {
     QWidget* holder = bar->parentWidget();
@@ -79,8 +89,7 @@ void PutInCorner(QMenuBar* bar, QWidget* corner)
         bar->setCornerWidget(corner, Qt::TopRightCorner);
         return;
     }
-    auto* standIn = new QWidget(bar);
-    standIn->setFixedSize(corner->sizeHint());
+    auto* standIn = new StandIn(corner->sizeHint(), bar);
     corner->setParent(holder);
     auto* follower = new CornerFollower(standIn, corner);
     standIn->installEventFilter(follower);
