@@ -190,8 +190,10 @@ public:
         }
         Clear(true);
         Build();
-        QAccessibleEvent reorder(widget(), QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reorder);
+        for (TextAccessible* t : texts_) {
+            QAccessibleEvent added(t, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&added);
+        }
     }
 
     ~PageAccessible() override

@@ -13,7 +13,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # Atspi 2.46 calls its action-name getter deprecated and offers no other.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -30,13 +30,21 @@ def check(condition, message):
         raise Failure(message)
 
 
+def pump():
+    """Lets the events that came from the bus reach the listeners."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 def wait_for(what, probe, timeout=TIMEOUT):
     """Polls probe() until it gives something true; that is the result."""
     end = time.monotonic() + timeout
     while True:
+        pump()
         try:
             value = probe()
-        except gi.repository.GLib.Error:
+        except GLib.Error:
             value = None
         if value:
             return value
@@ -113,6 +121,34 @@ def season_rows(datafile, season):
     return rows
 
 
+# ------------------------------------------------------------------ events
+class Events:
+    """The events a screen reader listens to, as (kind, detail, source name, source role)."""
+
+    KINDS = ("object:property-change:accessible-name", "object:children-changed",
+             "object:state-changed:focused")
+
+    def __init__(self):
+        self.seen = []
+        self.listener = Atspi.EventListener.new(self.heard)
+        for kind in self.KINDS:
+            self.listener.register(kind)
+
+    def heard(self, event):
+        try:
+            source = event.source
+            self.seen.append((event.type, event.detail1, source.get_name(), source.get_role_name()))
+        except GLib.Error:
+            self.seen.append((event.type, event.detail1, None, None))
+
+    def clear(self):
+        pump()
+        self.seen = []
+
+    def wait(self, what, match):
+        return wait_for(what + "; heard " + repr(self.seen[-8:]), lambda: [e for e in self.seen if match(e)])
+
+
 # ------------------------------------------------------------------ the program
 def find_application():
     def probe():
@@ -176,6 +212,22 @@ def key(keysym):
 
 
 RETURN = 0xFF0D
+TAB = 0xFF09
+
+
+def tab_to(page, events, wanted, most=60):
+    """Presses Tab until the link it focuses is one `wanted` takes; its name."""
+    for _ in range(most):
+        events.clear()
+        key(TAB)
+        events.wait("a link of the page to take the focus",
+                    lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] == "link")
+        focused = [t for t in children(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)]
+        check(len(focused) == 1, "after Tab, %d texts of the page have the focus" % len(focused))
+        check(focused[0].get_role_name() == "link", "Tab focused %r" % focused[0].get_name())
+        if wanted(focused[0]):
+            return focused[0].get_name()
+    raise Failure("Tab never reached the link wanted")
 
 
 def open_year_dialog(frame):
@@ -257,13 +309,21 @@ def enlarge(frame, page, count):
 
 def main():
     datafile = sys.argv[1]
+    events = Events()
     app = find_application()
     frame, page = find_page(app)
     wait_name(page, "Talvorama")
     check_menus(frame)
 
+    events.clear()
     choose_year(app, frame, "1987")
     wait_name(page, "1987 season")
+    # Told, as a reader must be to read the new view: the page's new name and children.
+    events.wait("the page's name change", lambda e: e[0].startswith("object:property-change:accessible-name")
+                and e[3] == "panel")
+    for change in ("remove", "add"):
+        events.wait("children of the page to be told " + change,
+                    lambda e: e[0] == "object:children-changed:" + change and e[3] == "panel")
     texts, rows = check_year_view(frame, page, datafile)
     print("atspi: the 1987 page, as read:")
     for t in texts[:10]:
@@ -280,6 +340,19 @@ def main():
     check(names[:2] == ["BOWL GAME PARTICIPATION FOR", team], "the team page starts %r" % names[:3])
     check(any(n.startswith("Bowl Record: ") for n in names), "the team page has no record line: %r" % names)
     print("atspi: jumped to %r; its page holds %d texts, the last %r" % (team, len(names), names[-1]))
+
+    # With the keyboard alone, as a screen reader's user goes: Tab to a bowl of the team,
+    # Enter; Tab to a year of the bowl, Enter. Each name Tab reaches is the focus.
+    # No window manager on this display gives the window back the keyboard after the
+    # dialogs; xdotool does what one would.
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowfocus"], check=True)
+    bowl = tab_to(page, events, lambda t: t.get_name() != team and not t.get_name()[:4].isdigit())
+    key(RETURN)
+    wait_name(page, bowl + " Bowl results")
+    year = tab_to(page, events, lambda t: t.get_name().endswith(":"))
+    key(RETURN)
+    wait_name(page, year[:4] + " season")
+    print("atspi: Tab and Enter went on to the %r bowl and to %s" % (bowl, year[:4]))
 
     # A season without games: the message box is read with its caption and text.
     choose_year(app, frame, "2005")
