@@ -409,7 +409,6 @@ BOOL GpiSetBackColor(HPS hps, LONG colour);
 // to keyboard and assistive-technology users as such (Tab reaches it, Enter and the
 // link's action double-click it); what the tag's value means is the program's.
 BOOL GpiSetTag(HPS hps, LONG tag);
-LONG GpiQueryTag(HPS hps);
 LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCSZ text);
 BOOL GpiMove(HPS hps, const POINTL* point);
 LONG GpiLine(HPS hps, const POINTL* point);

@@ -230,12 +230,6 @@ BOOL GpiSetTag(HPS hps, LONG tag)
     return TRUE;
 }
 
-LONG GpiQueryTag(HPS hps)
-{
-    const PresentationSpace* ps = Space(hps);
-    return ps == nullptr ? 0 : ps->tag;
-}
-
 BOOL GpiMove(HPS hps, const POINTL* point)
 {
     PresentationSpace* ps = Space(hps);
