@@ -398,7 +398,8 @@ int TalvoMain(int /*argc*/, char** /*argv*/, char** /*envp*/)
     if (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) >= 480)
         WinSetWindowPos(hwndFrame, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
 
-    if (LoadCatalogue() != 0) {
+    const bool loaded = LoadCatalogue() != 0;
+    if (loaded) {
         QMSG qmsg{};
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
             WinDispatchMsg(hab, &qmsg);
@@ -409,5 +410,8 @@ int TalvoMain(int /*argc*/, char** /*argv*/, char** /*envp*/)
 
     WinDestroyWindow(hwndFrame);
     WinDestroyMsgQueue(hmq);
-    return static_cast<SHORT>(WinTerminate(hab));
+    WinTerminate(hab);
+    // 0 after a normal end, 1 when the data could not be loaded, so that whoever
+    // started the viewer can tell a failed start from a closed window.
+    return loaded ? 0 : 1;
 }

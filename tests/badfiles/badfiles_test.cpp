@@ -538,7 +538,7 @@ protected:
         EXPECT_EQ(after.mtime.tv_nsec, before.mtime.tv_nsec);
 
         EXPECT_TRUE(outcome.problems.empty()) << Join(outcome.problems);
-        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.status, outcome.loadFailed ? 1 : 0) << "1 after a failed load, 0 after a normal end";
         switch (expect) {
         case Expect::LoadFailure:
             EXPECT_TRUE(outcome.loadFailed) << "the program did not report the file";
