@@ -112,7 +112,7 @@ TEST_F(LinkKeysTest, TextsBeyondAFullPickTableAreNotLinks)
     // 40 games in one season: 120 names, of which the table holds the first 100.
     std::vector<std::string> lines;
     for (int i = 0; i < 40; ++i) {
-        char bowl[8], one[8], two[8];
+        char bowl[16], one[16], two[16];
         std::snprintf(bowl, sizeof bowl, "B%02d", i);
         std::snprintf(one, sizeof one, "T%02d", 2 * i);
         std::snprintf(two, sizeof two, "T%02d", 2 * i + 1);
