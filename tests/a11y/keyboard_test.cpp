@@ -257,19 +257,18 @@ TEST_F(LinkKeysTest, EscapeANewViewAndTheUsersOwnScrollingDropTheFocus)
         headless::Tab();
         At([] { EXPECT_EQ(headless::FocusedLinkText(), "Gator"); });
         c.act();
-        SHORT year = 0;
-        std::uint8_t mode = 0;
-        At([&] {
+        // What shows once the focus is gone (the steps run after this loop).
+        auto shown = std::make_shared<std::pair<SHORT, std::uint8_t>>();
+        At([&c, shown] {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(headless::FocusedLinkText(), "");
-            year = currentYear;
-            mode = viewMode;
+            *shown = {currentYear, viewMode};
         });
         headless::Enter();   // opens nothing now
-        At([&] {
+        At([&c, shown] {
             SCOPED_TRACE(c.name);
-            EXPECT_EQ(viewMode, mode);
-            EXPECT_EQ(currentYear, year);
+            EXPECT_EQ(currentYear, shown->first);
+            EXPECT_EQ(viewMode, shown->second);
         });
     }
     Run();
