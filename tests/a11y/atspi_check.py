@@ -249,6 +249,24 @@ def check_menus(frame):
     check(buttons, "no push button 'F1=Help' in the main window")
 
 
+def check_bowl_dialog(app, frame):
+    """The Bowl dialog's entry and list are named by their labels; CANCEL closes it."""
+    item = [n for n in walk(frame) if n.get_role_name() == "menu item" and n.get_name() == "Bowl..."]
+    check(item, "no menu item named 'Bowl...'")
+    press(item[0])
+    dialog = top_window(app, "dialog", "List Game Results for a Particular Bowl")
+    nodes = list(walk(dialog))
+    entry = [n.get_name() for n in nodes if n.get_role_name() == "text"]
+    lists = [n.get_name() for n in nodes if n.get_role_name() in ("list", "list box")]
+    check(entry == ["Bowl:"], "the Bowl dialog's entry fields are named %r" % entry)
+    check(lists == ["Bowls"], "the Bowl dialog's lists are named %r" % lists)
+    cancel = [n for n in nodes if n.get_role_name() == "push button" and n.get_name() == "CANCEL"]
+    check(cancel, "the Bowl dialog has no CANCEL button")
+    press(cancel[0])
+    wait_for("the Bowl dialog to close",
+             lambda: not [t for t in children(app) if t is not None and t.get_role_name() == "dialog"])
+
+
 def choose_year(app, frame, year):
     open_year_dialog(frame)
     dialog = top_window(app, "dialog", "Display Bowl Games for a Single Year")
@@ -314,6 +332,7 @@ def main():
     frame, page = find_page(app)
     wait_name(page, "Talvorama")
     check_menus(frame)
+    check_bowl_dialog(app, frame)
 
     events.clear()
     choose_year(app, frame, "1987")
