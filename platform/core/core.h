@@ -169,6 +169,7 @@ HWND ActiveModal();                  // innermost running dialog or message box,
 HWND FocusWindow();
 LONG CurrentPointer();               // SPTR_* last set, SPTR_ARROW at start
 bool HasPendingWork();               // posted messages, queued input, or an invalid window
+RECTL ScreenRect(HWND hwnd);         // a window's rectangle in screen coordinates
 
 // A drawn text's box in its window's coordinates: from its start to its advance, from
 // the bottom of the descenders to the top of the ascenders.
@@ -178,7 +179,6 @@ RECTL TextBox(const Window& window, const DrawOp& text);
 POINTL LinkPoint(const Window& window, const DrawOp& text);
 // The drawn text of the link that has the keyboard focus, or nullptr.
 const DrawOp* FocusedLink(const Window& window);
-RECTL ScreenRect(HWND hwnd);         // a window's rectangle in screen coordinates
 
 // The user's input, reported by a driver. These only queue: no window procedure is
 // called from inside them; the loops of the core deliver the input in order.
