@@ -8,6 +8,7 @@
 #include "views.h"
 #include "winsys.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -404,6 +405,7 @@ int TalvoMain(int /*argc*/, char** /*argv*/, char** /*envp*/)
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
             WinDispatchMsg(hab, &qmsg);
     } else {
+        std::fprintf(stderr, "talvo: %s\n", LoadCatalogueFailure().c_str());
         WinMessageBox(HWND_DESKTOP, hwndClient, "Unable to access TALVO.DAT", "Talvo", 0,
                       MB_OK | MB_ICONEXCLAMATION);
     }

@@ -211,11 +211,7 @@ public:
     }
 
     // Warnings and the summary, once the catalogue is built. Returns the exit status.
-    int Finish(std::FILE* err) {
-        if (summary_.end == ReadEnd::ReadError) {
-            std::fprintf(err, "talvo-check: %s: read error at line %ld: %s; the viewer loads only the lines before it\n",
-                         path_.c_str(), summary_.endLine, std::strerror(summary_.error));
-        }
+    int Finish(std::FILE* /*err*/) {
         WarnLineEnds();
         WarnUtf8();
         // When the whole file is one long line, what its pieces make of seasons and
@@ -242,7 +238,6 @@ public:
                      games_ == 1 ? "game" : "games", bowlCount, bowlCount == 1 ? "bowl" : "bowls",
                      teamCount, teamCount == 1 ? "team" : "teams", seasons,
                      seasons == 1 ? "season" : "seasons");
-        if (summary_.end == ReadEnd::ReadError) return CHECK_UNREADABLE;
         return reported_ > 0 ? CHECK_REPORTED : CHECK_CLEAN;
     }
 
@@ -500,6 +495,10 @@ bool Load(const char* path, LoadObserver* observer, std::FILE* err) {
         case LoadFailure::NotRegularFile:
             std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(),
                          error == EISDIR ? "it is a directory" : "it is not a regular file");
+            break;
+        case LoadFailure::ReadError:
+            // The viewer refuses such a file as a whole.
+            std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(), std::strerror(error));
             break;
         default:
             std::fprintf(err, "talvo-check: cannot read %s: out of memory\n", shown.c_str());

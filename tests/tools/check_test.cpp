@@ -1,4 +1,5 @@
 // talvo-check: what it reports, warns and dumps, and its exit statuses.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "catalogue_reader.h"
 #include "check.h"
 #include "test_support.h"
 
@@ -210,6 +214,28 @@ TEST_F(TalvoCheck, CannotReadGivesTwoAndNamesTheFile) {
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_EQ(run.out, "");
     }
+}
+
+int readsLeft = 0;
+
+TEST_F(TalvoCheck, AReadErrorGivesTwoAndTheReason) {
+    std::string bytes;
+    for (int k = 0; k < 2000; ++k) bytes += kGood1 + "\n";
+    // The first read gives part of the file, the second fails as a disk does.
+    catalogueRead = [](int fd, void* buffer, std::size_t size) -> ssize_t {
+        if (readsLeft-- > 0) return ::read(fd, buffer, size < 4096 ? size : 4096);
+        errno = EIO;
+        return -1;
+    };
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"--dump"}}) {
+        readsLeft = 1;
+        CheckRun run = CheckText(bytes, args);
+        EXPECT_EQ(run.status, CHECK_UNREADABLE);
+        EXPECT_THAT(run.err, HasSubstr("talvo-check: cannot read TALVO.DAT: Input/output error\n"));
+        EXPECT_THAT(run.out, Not(HasSubstr("games,")));
+        EXPECT_THAT(run.out, Not(HasSubstr("bowlCount")));
+    }
+    catalogueRead = nullptr;
 }
 
 TEST_F(TalvoCheck, DumpPrintsTheCatalogueWithEscapes) {
