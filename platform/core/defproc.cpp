@@ -104,9 +104,14 @@ HWND FirstTabStop(HWND dialog)
 
 }  // namespace winsys::detail
 
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
+    case WM_CHAR:
+        // A client window's Tab, Enter and Escape reach the links it drew.
+        if (const Window* w = Get(hwnd); w != nullptr && w->kind == WindowKind::Client)
+            return LinkKey(hwnd, mp1, mp2);
+        return 0;
     case WM_CLOSE:
         Post(NULLHANDLE, WM_QUIT, 0, 0);
         return 0;

@@ -40,6 +40,29 @@ const ICONDEF* IconOfControl(const Window& w)
     return IconById(id);
 }
 
+// An entry field or a list is named after the text control just before it in the
+// dialog ("Year:", "Bowls"), as a reader announces it, and that label points at it.
+void NameByLabel(const Window& control, QWidget* widget)
+{
+    const Window* dialog = winsys::Find(control.parent);
+    if (dialog == nullptr)
+        return;
+    const auto at = std::find(dialog->children.begin(), dialog->children.end(), control.hwnd);
+    for (auto it = at; it != dialog->children.begin();) {
+        const Window* c = winsys::Find(*--it);
+        if (c == nullptr)
+            continue;
+        if (c->kind != WindowKind::Static)
+            return;   // the text before another control is that one's
+        if (StaticKind(*c) != SS_TEXT)
+            continue;
+        widget->setAccessibleName(FromCp850(c->text).remove(QLatin1Char('~')));
+        if (auto* label = qobject_cast<QLabel*>(WidgetFor(c->hwnd)))
+            label->setBuddy(widget);
+        return;
+    }
+}
+
 }  // namespace
 
 ULONG StaticKind(const Window& w)
@@ -72,11 +95,14 @@ QWidget* QtDriver::MakeControl(const Window& w, QWidget* parent)
         SetHandle(edit, hwnd);
         QObject::connect(edit, &QLineEdit::textEdited, edit,
                          [this, hwnd](const QString& text) { ReportEntry(hwnd, text); });
+        NameByLabel(w, edit);
         return edit;
     }
     case WindowKind::ListBox: {
-        return new ListWidget(hwnd, parent,
-                              [this, hwnd](int row, bool doubleClick) { ReportRow(hwnd, row, doubleClick); });
+        auto* list = new ListWidget(hwnd, parent,
+                                    [this, hwnd](int row, bool doubleClick) { ReportRow(hwnd, row, doubleClick); });
+        NameByLabel(w, list);
+        return list;
     }
     case WindowKind::Button: {
         auto* button = new QPushButton(parent);

@@ -1,6 +1,7 @@
 // The mirror of the core's window tree: which widget shows which window, made, placed,
 // shown and changed as the core reports; the kinds of widget are in files of their own.
 #include "qtinternal.h"
+#include "qtaccessible.h"
 #include "qtclient.h"
 #include "qtdialog.h"
 #include "qtframe.h"
@@ -313,10 +314,14 @@ void QtDriver::ShowText(const Window& w)
     case WindowKind::Dialog:
         widget->setWindowTitle(text);
         break;
+    case WindowKind::Client:
+        ClientNameChanged(widget, w);
+        break;
     case WindowKind::MessageBox: {
         auto* box = static_cast<QMessageBox*>(widget);
         box->setWindowTitle(FromCp850(w.caption));
         box->setText(text);
+        box->setAccessibleDescription(text);   // read with the caption when it comes up
         break;
     }
     case WindowKind::Static:
@@ -425,6 +430,10 @@ void QtDriver::Changed(const Window& w, Change what)
     case Change::Painted:
         if (w.kind == WindowKind::Client)
             static_cast<ClientWidget*>(widget)->Render(w);
+        break;
+    case Change::LinkFocus:
+        if (w.kind == WindowKind::Client)
+            static_cast<ClientWidget*>(widget)->ShowLinkFocus(w);
         break;
     case Change::Invalidated:   // the core paints when its queue is empty
     case Change::Focus:
