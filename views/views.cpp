@@ -122,6 +122,8 @@ void PaintYearView()
     }
 
     char text[40];
+    std::snprintf(text, sizeof text, "%d season", currentYear);
+    NameView(text);
     std::snprintf(text, sizeof text, "%d %s", currentYear, "TALVORAMA");
     POINTL point{0, FirstBaseline()};
     GpiSetColor(paintPS, CLR_DARKPINK);
@@ -177,6 +179,8 @@ void PaintBowlView()
     CopyName(bowlText, bowl.name);
 
     char text[40];
+    std::snprintf(text, sizeof text, "%s Bowl results", bowlText);
+    NameView(text);
     std::snprintf(text, sizeof text, "%s Bowl Results", bowlText);
     POINTL point{0, FirstBaseline()};
     GpiSetColor(paintPS, CLR_DARKCYAN);
@@ -224,6 +228,7 @@ void PaintTeamView()
     }
 
     CopyName(teamText, teamTable[currentTeam]);
+    NameView(teamText);
 
     static constexpr char heading[] = "BOWL GAME PARTICIPATION FOR";
     POINTL point{0, FirstBaseline()};

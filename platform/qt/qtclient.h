@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+class QPainter;
+
 namespace qtdriver {
 
 // A client window: shows the drawing record of its last paint.
@@ -24,6 +26,9 @@ public:
     // that covers the whole window with a fill is painted straight from its record; one
     // that leaves earlier drawing showing is drawn over a picture of what was shown.
     void Render(const winsys::Window& window);
+    // The keyboard focus on the window's links moved: shown framed, and told to
+    // assistive technology.
+    void ShowLinkFocus(const winsys::Window& window);
 
     // One recorded operation, its text already in characters.
     struct Shape {
@@ -47,6 +52,7 @@ protected:
 private:
     void ReportKey(QKeyEvent* event);
     QImage RecordPicture() const;
+    void PaintLinkFocus(QPainter& painter) const;
 
     HWND hwnd_;
     // The texts of the last paints, by their bytes, laid out once: the views draw the
