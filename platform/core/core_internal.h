@@ -58,7 +58,8 @@ struct PresentationSpace {
     RECTL clip{};
     std::vector<DrawOp> record;
     // Where a paint's drawing can show: the window, grown by a line of the font on each
-    // side for what glyphs reach past their box. Drawing wholly outside is not recorded.
+    // side for what glyphs reach past their box. Past a paint's first operations,
+    // drawing wholly outside is not recorded.
     RECTL reach{};
     LONG ascender = 0;
     LONG descender = 0;

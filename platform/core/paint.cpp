@@ -47,13 +47,20 @@ void Record(PresentationSpace& ps, DrawOp op)
         ps.record.push_back(std::move(op));
 }
 
+// A paint's first operations are all recorded, wherever they lie: a page that scrolls
+// keeps its texts outside the window (assistive technology reads them, the keyboard
+// moves through its links). Past these, only what can show in the window is recorded,
+// so that a view far longer than any page (a season of a huge file) costs the walk over
+// its rows, not a record of each.
+constexpr std::size_t kRecordedWherever = 2048;
+
 bool Meets(const PresentationSpace& ps, LONG left, LONG bottom, LONG right, LONG top)
 {
-    return left < ps.reach.xRight && right > ps.reach.xLeft && bottom < ps.reach.yTop && top > ps.reach.yBottom;
+    return ps.record.size() < kRecordedWherever ||
+           (left < ps.reach.xRight && right > ps.reach.xLeft && bottom < ps.reach.yTop && top > ps.reach.yBottom);
 }
 
-// Whether a text from `from`, `width` pixels wide, or a line, can show in the painted
-// window: a view far longer than its window then records only what can be seen.
+// Whether a text from `from`, `width` pixels wide, or a line, is to be recorded.
 bool TextShows(const PresentationSpace& ps, const POINTL& from, LONG width)
 {
     return !ps.paint || Meets(ps, from.x, from.y - ps.descender, from.x + std::max<LONG>(width, 0) + 1,

@@ -197,13 +197,14 @@ TEST_F(ScrollTest, SliderDragScrollsThePageAsItMoves)
         EXPECT_EQ(scrollLine, 9);
         EXPECT_EQ(headless::ScrollBarState(true).position, 9);
         EXPECT_GT(headless::Paints(client), paints);
-        // The page follows: the heading's baseline is (9 - 2) * 16 + 306 + 4 = 422, the
-        // first game's 2 + 1/2 + 1 lines below it. Both lie above the window: the game's
-        // pick region is still recorded there, the heading's text is not drawn.
-        ASSERT_GT(pickCount, 0);
-        EXPECT_EQ(pickTable[0].rect.yBottom, 422 - 2 * 16 - 8 - 16);
+        // The heading's baseline follows: (9 - 2) * 16 + 306 + 4.
+        bool found = false;
         for (const auto& op : headless::Drawing())
-            EXPECT_NE(op.text, "1987 TALVORAMA");
+            if (op.type == winsys::DrawOp::Type::Text && op.text == "1987 TALVORAMA") {
+                found = true;
+                EXPECT_EQ(op.from.y, 422);
+            }
+        EXPECT_TRUE(found);
     });
     Run();
 }

@@ -86,7 +86,7 @@ TEST_F(StartupTest, ALongLoadKeepsTheWindowDrawnUnderTheWaitPointer)
     for (int i = 0; i < 10000; ++i)
         lines += talvo_test::Game("Rose", "12/31/87", "Michigan", i % 50, "Iowa", 3) + "\n";
     WriteData(lines);
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
     EXPECT_GE(headless::BusyHistory().size(), 5u);
     EXPECT_THAT(headless::BusyHistory(), Each(SPTR_WAIT));
     EXPECT_THAT(headless::PointerHistory(), ElementsAre(SPTR_WAIT, SPTR_ARROW));

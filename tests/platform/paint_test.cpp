@@ -151,21 +151,36 @@ TEST_F(PlatformTest, PaintRecordsEveryOpWithItsColour)
     EXPECT_EQ(headless::Paints(client), 1);  // creation and placing leave one paint to do
 }
 
-// A view far longer than its window (a season of a huge file) records only what can
-// show in the 476 x 306 client: what lies wholly outside is dropped, what reaches in is
-// kept whole, and the current position moves on as if everything had been drawn.
-TEST_F(PlatformTest, PaintRecordsOnlyWhatCanShow)
+// A page that scrolls keeps what its paint draws outside the window (a reader reads it,
+// the keyboard reaches its links). A view far longer than any page (a season of a huge
+// file) records only what can show in the 476 x 306 client once the paint has drawn a
+// few thousand operations: what lies wholly outside is dropped, what reaches in is kept
+// whole, and the current position moves on as if everything had been drawn.
+TEST_F(PlatformTest, PaintRecordsAPageWholeButOfAHugeOneOnlyWhatCanShow)
 {
     CreateMain();
     WinSetWindowPos(frame, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
+    const POINTL below{10, -1000};
     PaintWith([&](HPS hps, HWND) {
+        GpiCharStringAt(hps, &below, 5, "below");
+    });
+    RunLoop();
+    EXPECT_EQ(headless::DescribeDrawing(),
+              "text 10 -1000 7 \"below\"\n"
+              "hscroll pos 0 range 0 0 enabled\n"
+              "vscroll pos 0 range 0 0 enabled\n");
+
+    constexpr int kRows = 100000;
+    PaintWith([&](HPS hps, HWND) {
+        for (int i = 0; i < kRows; ++i)
+            GpiCharStringAt(hps, &below, 5, "below");
         struct Text {
             LONG x, y;
             const char* text;
         };
-        for (const Text& t : {Text{10, 1000, "above"}, Text{10, -1000, "below"}, Text{2000, 100, "right"},
-                              Text{-1000, 100, "left"}, Text{10, 312, "top edge"}, Text{-16, 100, "Iowa"},
-                              Text{470, 100, "right edge"}, Text{10, -8, "bottom edge"}}) {
+        for (const Text& t : {Text{10, 1000, "above"}, Text{2000, 100, "right"}, Text{-1000, 100, "left"},
+                              Text{10, 312, "top edge"}, Text{-16, 100, "Iowa"}, Text{470, 100, "right edge"},
+                              Text{10, -8, "bottom edge"}}) {
             const POINTL p{t.x, t.y};
             GpiCharStringAt(hps, &p, LONG(std::strlen(t.text)), t.text);
         }
@@ -187,18 +202,25 @@ TEST_F(PlatformTest, PaintRecordsOnlyWhatCanShow)
         p = POINTL{0, 50};
         GpiLine(hps, &p);
     });
+    WinInvalidateRect(client, nullptr, FALSE);
     RunLoop();
-    EXPECT_EQ(headless::DescribeDrawing(),
-              "text 10 312 7 \"top edge\"\n"
-              "text -16 100 7 \"Iowa\"\n"
-              "text 470 100 7 \"right edge\"\n"
-              "text 10 -8 7 \"bottom edge\"\n"
-              "fill -50 300 50 400 1\n"
-              "line 30 -100 30 1000 7\n"
-              "line 300 1000 300 0 7\n"
-              "line 1032 50 0 50 7\n"
-              "hscroll pos 0 range 0 0 enabled\n"
-              "vscroll pos 0 range 0 0 enabled\n");
+    const std::vector<DrawOp>& ops = headless::Drawing();
+    ASSERT_GT(ops.size(), 8u);
+    EXPECT_LT(ops.size(), std::size_t(kRows) / 10);
+    std::string last;
+    for (std::size_t i = ops.size() - 8; i < ops.size(); ++i)
+        last += ops[i].type == DrawOp::Type::Text ? "text " + ops[i].text + "\n"
+                : ops[i].type == DrawOp::Type::Fill ? "fill " + std::to_string(ops[i].rect.xLeft) + "\n"
+                : "line " + std::to_string(ops[i].from.x) + " " + std::to_string(ops[i].from.y) + "\n";
+    EXPECT_EQ(last,
+              "text top edge\n"
+              "text Iowa\n"
+              "text right edge\n"
+              "text bottom edge\n"
+              "fill -50\n"
+              "line 30 -100\n"
+              "line 300 1000\n"
+              "line 1032 50\n");
 }
 
 TEST_F(PlatformTest, BeginPaintClipsToTheInvalidAreaAndValidates)
