@@ -3,7 +3,8 @@
 // sliders, double-clicks and resizes. The script grows as the session goes on: each
 // scripted step appends the next random action and another step, also inside the modal
 // loops of dialogs and message boxes. After every action the display state, the scroll
-// offsets and the pick table are checked against the catalogue.
+// offsets (and the bars that show them) and the pick table are checked against the
+// catalogue.
 //
 // TALVO_SESSION_ACTIONS: actions of each session (default 7000);
 // TALVO_SESSION_SEED: the seed (default fixed, so that a run can be repeated).
@@ -192,6 +193,12 @@ private:
         if (scrollX < 0 || scrollX > pageWidth - 1)
             Fail("scrollX " + std::to_string(scrollX) + " outside 0.." +
                  std::to_string(pageWidth - 1));
+        // The bars show where the view is, whoever moved it last.
+        const headless::ScrollState v = headless::ScrollBarState(true);
+        const headless::ScrollState h = headless::ScrollBarState(false);
+        if (v.position != scrollLine || h.position != scrollX)
+            Fail("the bars stand at " + std::to_string(v.position) + "," + std::to_string(h.position) +
+                 " but the view at line " + std::to_string(scrollLine) + ", x " + std::to_string(scrollX));
         if (pickCount < 0 || pickCount > PICK_CAPACITY) {
             Fail("pickCount " + std::to_string(pickCount) + " outside 0..100");
             return;
