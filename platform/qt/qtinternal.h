@@ -112,6 +112,7 @@ private:
     void ShowItems(const Window& w);
     void ShowSelection(const Window& w);
     void ShowFocus();
+    void ActivateFocusWindow();
     void CentreOverMainWindow(QWidget* box);
     QRect QtRect(const Window& w);
     QWidget* OwnerWindow(const Window& w) const;

@@ -26,8 +26,11 @@ void QtDriver::CentreOverMainWindow(QWidget* box)
     if (main == nullptr || !main->isVisible())
         return;
     box->adjustSize();
+    // The inside of the box over the inside of the window: setGeometry places the
+    // window without the desktop's frame (move() would place the frame), so a window
+    // manager's title bar does not push the box off the centre.
     const QRect over = main->geometry();
-    box->move(over.center() - QPoint(box->width() / 2, box->height() / 2));
+    box->setGeometry(QRect(over.center() - QPoint(box->width() / 2, box->height() / 2), box->size()));
 }
 
 }  // namespace qtdriver

@@ -342,6 +342,7 @@ void QtDriver::ShowFocus()
     QWidget* widget = Widget(focus);
     if (widget != nullptr && !widget->hasFocus())
         widget->setFocus(Qt::OtherFocusReason);
+    ActivateFocusWindow();
     // An entry field that gains the focus shows its text selected, as the core holds it.
     if (w != nullptr && w->kind == WindowKind::Entry && w->textSelected && widget != nullptr)
         static_cast<QLineEdit*>(widget)->selectAll();
@@ -411,6 +412,20 @@ void QtDriver::ModalEnded(const Window& w)
 {
     modal_.erase(w.hwnd);
     ShowVisibility(w);
+    // Without a window manager nobody else gives the keyboard back: X leaves it with
+    // the root window when the focused window goes.
+    ActivateFocusWindow();
+}
+
+void QtDriver::ActivateFocusWindow()
+{
+    // The top-level window that holds the core's focus window, else the main window,
+    // becomes the active one, so that the keys the user types reach it.
+    QWidget* widget = Widget(winsys::FocusWindow());
+    QWidget* window = widget != nullptr ? widget->window() : Widget(winsys::MainFrame());
+    if (window == nullptr || !window->isVisible() || window->isActiveWindow())
+        return;
+    window->activateWindow();
 }
 
 QWidget* WidgetFor(HWND hwnd)

@@ -1,6 +1,9 @@
 #include "qt_fixture.h"
 
 #include <QTimer>
+#include <QWindow>
+
+#include <memory>
 #include <QWidget>
 
 std::function<void(HPS hps, const RECTL& window)> clientPainter;
@@ -39,6 +42,24 @@ QtDriverTest::Step QtDriverTest::Do(std::function<void()> action)
 QtDriverTest::Step QtDriverTest::Until(std::function<bool()> condition)
 {
     return condition;
+}
+
+QtDriverTest::Step QtDriverTest::Settled() const
+{
+    auto last = std::make_shared<QRect>();
+    auto still = std::make_shared<int>(0);
+    return [this, last, still] {
+        QWidget* frame = FrameWidget();
+        if (frame == nullptr || frame->windowHandle() == nullptr || !frame->windowHandle()->isExposed())
+            return false;
+        const winsys::Window* w = winsys::Find(frame_);
+        const QRect g = frame->geometry();
+        const bool agreed = w != nullptr && w->cx == g.width() && w->cy == g.height() && w->x == g.x() &&
+                            w->y == winsys::TheDriver().ScreenHeight() - (g.y() + g.height());
+        *still = agreed && g == *last ? *still + 1 : 0;
+        *last = g;
+        return *still >= 10;
+    };
 }
 
 void QtDriverTest::SetUp()
