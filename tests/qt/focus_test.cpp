@@ -75,7 +75,7 @@ protected:
 
     std::vector<Step> Script(std::vector<std::vector<Step>> parts)
     {
-        std::vector<Step> all{Settled(), Do([this] { WinSetFocus(HWND_DESKTOP, client_); }),
+        std::vector<Step> all{Do([this] { WinSetFocus(HWND_DESKTOP, client_); }),
                               Until([this] { return ClientWidget()->hasFocus(); })};
         for (auto& part : parts)
             all.insert(all.end(), part.begin(), part.end());
@@ -147,7 +147,7 @@ TEST_F(MenuKeys, AfterAltAloneAnAcceleratorReachesTheProgramAndOneEscapeGivesThe
 TEST_F(MenuKeys, AfterADialogOrABoxEndsTheMainWindowHasTheKeys)
 {
     ULONG result = 0;
-    Drive({Settled(), Until([] {
+    Drive({Until([] {
                QWidget* w = qtdriver::WidgetFor(winsys::ActiveModal());
                return w != nullptr && w->isVisible() && w->isActiveWindow();
            }),

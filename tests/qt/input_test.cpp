@@ -166,7 +166,7 @@ TEST_F(QtDriverTest, DoubleClickArrivesAtTheWindowPointFromTheBottomLeft)
 TEST_F(QtDriverTest, ResizingTheWindowGivesTheClientItsNewSizeAndKeepsTheTopEdge)
 {
     QRect before;
-    Drive({Settled(), Do([&] {
+    Drive({Do([&] {
                Forget();
                before = FrameWidget()->geometry();
                FrameWidget()->resize(600, 420);

@@ -86,7 +86,7 @@ TEST_F(QtDriverTest, APartialPaintChangesOnlyItsArea)
 {
     LONG colour = CLR_BLUE;
     clientPainter = [&](HPS hps, const RECTL& window) { WinFillRect(hps, &window, colour); };
-    Drive({Settled(), Do([this] { WinInvalidateRect(client_, nullptr, FALSE); }), Do([&] {
+    Drive({Do([this] { WinInvalidateRect(client_, nullptr, FALSE); }), Do([&] {
                colour = CLR_RED;
                const RECTL part{0, 0, 50, 40};
                WinInvalidateRect(client_, &part, FALSE);

@@ -73,6 +73,9 @@ void QtDriverTest::SetUp()
     frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "QtTest", nullptr, 0, 0, 1, &client_);
     ASSERT_NE(frame_, NULLHANDLE);
     WinSetWindowPos(frame_, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
+    // Every test starts with the window where the desktop has put it, the core agreeing.
+    Drive({Settled()});
+    Forget();
 }
 
 void QtDriverTest::TearDown()
