@@ -163,6 +163,12 @@ LONG CurrentPointer();               // SPTR_* last set, SPTR_ARROW at start
 bool HasPendingWork();               // posted messages, queued input, or an invalid window
 RECTL ScreenRect(HWND hwnd);         // a window's rectangle in screen coordinates
 
+// A test-only report of the program's own state (text lines), which a driver hands out
+// when a test asks for it; the program's executable may register one. Off by default.
+using StateReport = std::string (*)();
+void SetStateReport(StateReport report);
+StateReport TheStateReport();
+
 // The user's input, reported by a driver. These only queue: no window procedure is
 // called from inside them; the loops of the core deliver the input in order.
 namespace input {

@@ -43,10 +43,12 @@ void QtDriver::Start()
 {
     EnsureApplication();
     qApp->installEventFilter(this);
+    StartReport();
 }
 
 void QtDriver::Stop()
 {
+    StopReport();
     std::vector<QPointer<QWidget>> windows;
     for (auto& [hwnd, shown] : shown_)
         if (shown.widget && shown.widget->isWindow())
@@ -83,6 +85,7 @@ bool QtDriver::WaitForInput()
     for (const HWND frame : std::exchange(unsettled_, {}))
         if (const Window* w = winsys::Find(frame))
             Place(*w);
+    AnswerReports();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ReportFrameGeometry();
     while (!winsys::HasPendingWork()) {

@@ -275,7 +275,11 @@ void QtDriver::ShowVisibility(const Window& w)
         return;
     }
     // A frame shows once it has a size: Qt would give a size-less window one of its own.
+    const bool wasVisible = widget->isVisible();
     widget->setVisible(w.visible && (w.kind != WindowKind::Frame || (w.cx > 0 && w.cy > 0)));
+    // The program may have given the focus before its window was on the screen.
+    if (w.kind == WindowKind::Frame && !wasVisible && widget->isVisible())
+        ActivateFocusWindow();
 }
 
 void QtDriver::ShowEnabled(const Window& w)
