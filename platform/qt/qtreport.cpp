@@ -7,7 +7,7 @@
 // One item a line, words separated by blanks, texts as hexadecimal bytes (code page
 // 850), places in screen pixels (x y width height, y downwards):
 //   serial N                  reports given so far
-//   frame X Y W H ACTIVE      the main window's inside, and whether it is active
+//   frame X Y W H ACTIVE WID  the main window's inside, whether it is active, its X window
 //   client X Y W H
 //   bar v|h POS FIRST LAST ENABLED X Y W H   then, for its parts:
 //   barpart v|h up|down|slider|pageup|pagedown X Y W H
@@ -194,7 +194,7 @@ std::string QtDriver::Report()
     const HWND mainFrame = winsys::MainFrame();
     const Window* frame = winsys::Find(mainFrame);
     if (QWidget* f = Widget(mainFrame); f != nullptr && f->isVisible())
-        out << "frame " << Where(OnScreen(f)) << " " << (f->isActiveWindow() ? 1 : 0) << "\n";
+        out << "frame " << Where(OnScreen(f)) << " " << (f->isActiveWindow() ? 1 : 0) << " " << f->winId() << "\n";
     if (frame != nullptr) {
         for (const HWND child : frame->children) {
             const Window* c = winsys::Find(child);
