@@ -129,6 +129,7 @@ public:
         try {
             Prepare();
             Start();
+            KnownRoads();
             while (done_ < budget_) {
                 const int burst = Between(1, 4);
                 for (int i = 0; i < burst && done_ < budget_; ++i) {
@@ -876,6 +877,73 @@ private:
             break;
         }
         }
+    }
+
+    // ------------------------------------------------------------ known roads
+    // Roads on which keys were once lost or the bars once showed another place than the
+    // view, walked with real input before the random part.
+    void Expect(bool holds, const std::string& what)
+    {
+        if (!holds)
+            Fail("known road: " + what);
+    }
+
+    void KnownRoads()
+    {
+        Note("road: Ctrl+Y, 1987, Enter");
+        Key(XK_y, ControlMask);
+        Expect(Settled().Modals() == 1, "Ctrl+Y did not open the Year dialog");
+        TypeText("1987");
+        Key(XK_Return);
+        struct Report r = Settled();
+        Expect(r.Modals() == 0 && r.Int("viewMode") == 1 && r.Int("currentYear") == 1987,
+               "the Year dialog did not show 1987");
+
+        Note("road: click Options, Escape, n");
+        const auto menus = r.All("menu");
+        Expect(!menus.empty(), "no menu bar reported");
+        const Rect options = Report::RectAt(menus[0], 2);
+        Click(options.Cx(), options.Cy());
+        Expect(Settled().Popup(), "clicking Options opened no pull-down");
+        Key(XK_Escape);
+        Expect(!Settled().Popup(), "Escape did not close the pull-down");
+        Key(XK_n);
+        r = Settled();
+        Expect(r.Int("currentYear") == 1988, "after Options and Escape the key n did not step the year (year " +
+                                                 std::to_string(r.Int("currentYear")) + ")");
+
+        Note("road: Alt alone, Ctrl+Y, Escape");
+        Key(XK_Alt_L);
+        Settled();
+        Key(XK_y, ControlMask);
+        Expect(Settled().Modals() == 1, "after Alt alone Ctrl+Y did not open the Year dialog");
+        Key(XK_Escape);
+        Expect(Settled().Modals() == 0, "Escape did not close the Year dialog");
+
+        Note("road: scroll down, then double-click a bowl name");
+        for (const Words& p : last_.All("barpart"))
+            if (p[0] == "v" && p[1] == "down")
+                for (int i = 0; i < 3; ++i) {
+                    const Rect down = Report::RectAt(p, 2);
+                    Click(down.Cx(), down.Cy());
+                }
+        r = Settled();
+        Expect(r.Int("scrollLine") == 3, "three clicks on the down arrow did not scroll three lines");
+        CheckState(r);
+        const Rect client = r.Client();
+        for (const Words& d : r.All("drawn")) {
+            const int x = client.x + std::stoi(d[1]) + 3;
+            const int y = client.y + client.h - std::stoi(d[2]) - 4;
+            if (std::stol(d[0]) != 13 || catalogue_.bowls.count(Unhex(d[3])) == 0 || !OnViewer(x, y) ||
+                y < client.y || y >= client.y + client.h)
+                continue;
+            DoubleClick(x, y);
+            r = Settled();
+            Expect(r.Int("viewMode") == 2 && r.Int("scrollLine") == 0, "the double-click did not show the bowl from the top");
+            CheckState(r);   // the bars at 0 with the view
+            return;
+        }
+        Fail("known road: no bowl name on the screen to double-click");
     }
 
     // ------------------------------------------------------------ the checks
