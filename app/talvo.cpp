@@ -8,6 +8,7 @@
 #include "views.h"
 #include "winsys.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -397,16 +398,21 @@ int TalvoMain(int /*argc*/, char** /*argv*/, char** /*envp*/)
     if (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) >= 480)
         WinSetWindowPos(hwndFrame, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
 
-    if (LoadCatalogue() != 0) {
+    const bool loaded = LoadCatalogue() != 0;
+    if (loaded) {
         QMSG qmsg{};
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
             WinDispatchMsg(hab, &qmsg);
     } else {
+        std::fprintf(stderr, "talvo: %s\n", LoadCatalogueFailure().c_str());
         WinMessageBox(HWND_DESKTOP, hwndClient, "Unable to access TALVO.DAT", "Talvo", 0,
                       MB_OK | MB_ICONEXCLAMATION);
     }
 
     WinDestroyWindow(hwndFrame);
     WinDestroyMsgQueue(hmq);
-    return static_cast<SHORT>(WinTerminate(hab));
+    WinTerminate(hab);
+    // 0 after a normal end, 1 when the data could not be loaded, so that whoever
+    // started the viewer can tell a failed start from a closed window.
+    return loaded ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct BowlEntry;
 
@@ -35,8 +36,13 @@ extern char (*teamTable)[20];      // MAX_TEAMS + 1 slots: names ascending, then
 extern std::int16_t teamCount;
 
 // Reads "TALVO.DAT" in the current directory; 1 when the catalogue was built, 0 when
-// the file cannot be opened or the tables cannot be reserved.
+// the file cannot be opened or read to its end or the tables cannot be reserved.
 int LoadCatalogue();
+
+// After LoadCatalogue returned 0: one line (without its line feed) naming the full path
+// tried and the reason as strerror gives it, e.g.
+// "cannot read /home/u/bowls/TALVO.DAT: No such file or directory". Empty otherwise.
+std::string LoadCatalogueFailure();
 
 char* TrimRight(char* text);
 void SortTeams(std::int16_t first, std::int16_t last);

@@ -3,6 +3,8 @@
 // that tells an observer what became of every line.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,16 +99,25 @@ public:
 };
 
 // Why LoadCatalogueFrom returned 0.
-enum class LoadFailure : std::uint8_t { None, CannotOpen, NotRegularFile, NoTables, NoMemory };
+enum class LoadFailure : std::uint8_t { None, CannotOpen, NotRegularFile, NoTables, NoMemory, ReadError };
 
 // Builds the catalogue from the file at path exactly as LoadCatalogue does from
-// TALVO.DAT (which calls it). Any earlier catalogue is released first. Returns 1 or 0;
-// failure and openError (errno) say why when they are given.
+// TALVO.DAT (which calls it). Any earlier catalogue is released first. The file is read
+// up to the size it had when it was opened, no further. Returns 1 or 0; failure and
+// openError (the errno of the failed open or read; ENOMEM for NoMemory) say why when
+// they are given. A read error fails the load (the observer's OnEnd still tells where);
+// a failed reservation does too (without OnEnd).
 int LoadCatalogueFrom(const char* path, LoadObserver* observer, LoadFailure* failure = nullptr,
                       int* openError = nullptr);
 
+// How the file is read: as read(2) does, or null for read(2) itself. Tests replace it
+// to make a read fail.
+extern ssize_t (*catalogueRead)(int fd, void* buffer, std::size_t size);
+
 // How records and bowl entries are reserved: zero-filled memory of the given size, or
-// null. Tests replace it to make a reservation fail; nullptr means std::calloc.
+// null. Tests replace it to make a reservation fail; nullptr means std::calloc. When it
+// is set (at the start of a load) it is called once for every record and every bowl
+// entry; without it the records come from larger blocks.
 extern void* (*catalogueReserve)(std::size_t size);
 
 // Byte-wise order of zero-terminated texts, as unsigned bytes.

@@ -1,6 +1,8 @@
 // Fuzzes the data-file reader: each input is written as TALVO.DAT in a private
 // directory and loaded; after every load the catalogue must keep every promise its
-// users rely on, else the fuzzer aborts.
+// users rely on, and it and the report of every piece must be what the plain
+// reference loader of the tests makes of the same bytes (read once whole, once in
+// small reads), else the fuzzer aborts.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,10 +16,16 @@
 
 #include "catalogue.h"
 #include "catalogue_reader.h"
+#include "reference_loader.h"
 
 namespace {
 
 std::filesystem::path workDir;
+std::size_t readChunk = 0;
+
+ssize_t ChunkedRead(int fd, void* buffer, std::size_t size) {
+    return ::read(fd, buffer, size < readChunk ? size : readChunk);
+}
 
 void Fail(const std::string& what) {
     std::fprintf(stderr, "catalogue invariant broken: %s\n", what.c_str());
@@ -102,6 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl) ++again;
     if (again != games || bowls != bowlCount || teams != teamCount || seasons != seasonCount)
         Fail("LoadCatalogue built another catalogue");
+
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string reference = talvo_test::ReferenceDump(bytes);
+    // Read whole, and in small reads of a size that varies with the input.
+    for (std::size_t chunk : {std::size_t{0}, 1 + size * 31 % 97}) {
+        readChunk = chunk;
+        catalogueRead = chunk != 0 ? ChunkedRead : nullptr;
+        std::string loaded = talvo_test::LoadAndDump("TALVO.DAT");
+        catalogueRead = nullptr;
+        if (loaded != reference) {
+            std::size_t at = 0;
+            while (at < loaded.size() && at < reference.size() && loaded[at] == reference[at]) ++at;
+            std::size_t from = loaded.rfind('\n', at) == std::string::npos ? 0 : loaded.rfind('\n', at) + 1;
+            Fail("the catalogue differs from the reference loader's (reads of " + std::to_string(chunk) +
+                 " bytes) at:\n  loaded:    " + loaded.substr(from, loaded.find('\n', from) - from) +
+                 "\n  reference: " + reference.substr(from, reference.find('\n', from) - from));
+        }
+    }
     ResetCatalogue();
     return 0;
 }

@@ -12,13 +12,18 @@
 
 #include "catalogue.h"
 #include "catalogue_reader.h"
+#include "export.h"
+
+#ifndef TALVO_VERSION
+#error "TALVO_VERSION must be defined by the build"
+#endif
 
 namespace {
 
 const char* const kUsage =
     "Usage: talvo-check [FILE]\n"
-    "       talvo-check --dump [FILE]\n"
-    "       talvo-check --help\n"
+    "       talvo-check --dump | --csv | --json [FILE]\n"
+    "       talvo-check --help | --version\n"
     "\n"
     "Reads a Talvo data file (by default TALVO.DAT in the current directory) with the\n"
     "viewer's own reader and tells what the viewer will make of it.\n"
@@ -35,21 +40,32 @@ const char* const kUsage =
     "differ only in letter case, leading or trailing blanks or a carriage return\n"
     "(probably one team or bowl written two ways), a team with two games in one\n"
     "season (the team view shows only the first), a Ctrl-Z before the end of the file\n"
-    "(the viewer reads nothing after it).\n"
+    "(the viewer reads nothing after it), names written in UTF-8 (the viewer reads\n"
+    "code page 850: such a name shows other characters and shifts the columns after\n"
+    "it), a file whose lines end in carriage returns alone or that has no line end in\n"
+    "its first 4096 bytes (the viewer reads it as one long line).\n"
     "\n"
     "Last comes one summary line: games, bowls, teams and seasons loaded.\n"
     "Bytes that cannot be shown are printed as \\xhh, a backslash as \\\\.\n"
     "\n"
-    "  --dump   print the catalogue the viewer builds, one item a line, instead:\n"
-    "             bowlCount N / bowl I \"NAME\" /   game DATE \"TEAM1\" S1 \"TEAM2\" S2\n"
-    "             seasonCount N / season YEAR /   game DATE \"BOWL\" \"TEAM1\" S1 \"TEAM2\" S2\n"
-    "             teamCount N / team I \"NAME\"\n"
-    "           (DATE is the packed date, two-digit year * 10000 + month * 100 + day)\n"
-    "  --help   print this text\n"
+    "  --dump     print the catalogue the viewer builds, one item a line, instead:\n"
+    "               bowlCount N / bowl I \"NAME\" /   game DATE \"TEAM1\" S1 \"TEAM2\" S2\n"
+    "               seasonCount N / season YEAR /   game DATE \"BOWL\" \"TEAM1\" S1 \"TEAM2\" S2\n"
+    "               teamCount N / team I \"NAME\"\n"
+    "             (DATE is the packed date, two-digit year * 10000 + month * 100 + day)\n"
+    "  --csv      print every game the viewer keeps as CSV instead, in the order of\n"
+    "             the file, with the header\n"
+    "               season,date,bowl,winner,winner_score,loser,loser_score,played\n"
+    "             dates as YYYY-MM-DD, names converted to UTF-8, the winner first as\n"
+    "             the viewer shows it; a game not played has empty scores, played \"no\"\n"
+    "  --json     the same games as a JSON array of objects with those keys (scores\n"
+    "             null for a game not played, played true or false)\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
     "\n"
     "Exit status: 0 when every data line loads and nothing is warned (and after\n"
-    "--dump), 1 when anything was reported, 2 when the file cannot be read or the\n"
-    "command line is wrong.\n";
+    "--dump, --csv or --json), 1 when anything was reported,\n"
+    "2 when the file cannot be read or the command line is wrong.\n";
 
 void Escape(std::string& out, const char* bytes, std::size_t length, bool quote) {
     static const char hex[] = "0123456789abcdef";
@@ -149,6 +165,10 @@ public:
                 teamLines_[r.fields->team2].push_back(r.lineNumber);
         }
 
+        FollowFirstLine(r);
+        if (r.outcome != LineOutcome::Blank && !(r.firstColumn == 0 && r.outcome == LineOutcome::Comment))
+            NoteUtf8(r);
+
         if (r.outcome == LineOutcome::Blank) return;
         if (r.firstColumn == 0 && r.outcome == LineOutcome::Comment) return;
         if (r.firstColumn == 0 && r.outcome == LineOutcome::Accepted) return;
@@ -176,22 +196,33 @@ public:
         int length = r.rawLength;
         if (length > 0 && r.raw[length - 1] == '\n') --length;
         Escape(shown, r.raw, static_cast<std::size_t>(length), false);
-        std::fprintf(out_, "%s:%ld: %s\n    %s\n", path_.c_str(), r.lineNumber, what.c_str(), shown.c_str());
-        ++reported_;
+        std::string message = path_ + ":" + std::to_string(r.lineNumber) + ": " + what + "\n    " + shown + "\n";
+        if (firstLine_ == FirstLine::Open && r.lineNumber == 1) {
+            held_.push_back(message);
+        } else if (!(r.lineNumber == 1 && firstLine_ != FirstLine::Normal)) {
+            std::fputs(message.c_str(), out_);
+            ++reported_;
+        }
     }
 
-    void OnEnd(const ReadSummary& s) override { summary_ = s; }
+    void OnEnd(const ReadSummary& s) override {
+        summary_ = s;
+        if (firstLine_ == FirstLine::Open) DecideFirstLine(crThenMore_ && !firstLineEnded_ ? FirstLine::CrOnly : FirstLine::Normal);
+    }
 
     // Warnings and the summary, once the catalogue is built. Returns the exit status.
-    int Finish(std::FILE* err) {
-        if (summary_.end == ReadEnd::ReadError) {
-            std::fprintf(err, "talvo-check: %s: read error at line %ld: %s; the viewer loads only the lines before it\n",
-                         path_.c_str(), summary_.endLine, std::strerror(summary_.error));
+    int Finish(std::FILE* /*err*/) {
+        WarnLineEnds();
+        WarnUtf8();
+        // When the whole file is one long line, what its pieces make of seasons and
+        // names only repeats the line-end warning.
+        bool oneLongLine = firstLine_ != FirstLine::Normal && lastLine_ == 1;
+        if (!oneLongLine) {
+            WarnSeasonRuns();
+            WarnNames("bowls", bowlLines_, "bowl");
+            WarnNames("teams", teamLines_, "team");
+            WarnTwoGamesInASeason();
         }
-        WarnSeasonRuns();
-        WarnNames("bowls", bowlLines_, "bowl");
-        WarnNames("teams", teamLines_, "team");
-        WarnTwoGamesInASeason();
         if (summary_.end == ReadEnd::CtrlZ && summary_.endOffset + 1 < summary_.fileSize) {
             long long after = summary_.fileSize - summary_.endOffset - 1;
             Warn(std::to_string(summary_.endLine),
@@ -207,11 +238,100 @@ public:
                      games_ == 1 ? "game" : "games", bowlCount, bowlCount == 1 ? "bowl" : "bowls",
                      teamCount, teamCount == 1 ? "team" : "teams", seasons,
                      seasons == 1 ? "season" : "seasons");
-        if (summary_.end == ReadEnd::ReadError) return CHECK_UNREADABLE;
         return reported_ > 0 ? CHECK_REPORTED : CHECK_CLEAN;
     }
 
 private:
+    // The first line's reports wait until it is known whether the file has line ends
+    // the viewer knows. With carriage returns alone, or no line end in the first
+    // kLineEndWindow bytes, the viewer reads the file as one long line in pieces of 79
+    // bytes, and one warning naming the cause says more than a list of the pieces.
+    static constexpr long kLineEndWindow = 4096;
+    enum class FirstLine { Open, Normal, CrOnly, NoLineEnd };
+
+    void FollowFirstLine(const LineReport& r) {
+        lastLine_ = r.lineNumber;
+        if (r.lineNumber != 1) {
+            if (firstLine_ == FirstLine::Open) DecideFirstLine(FirstLine::Normal);
+            return;
+        }
+        ++firstLinePieces_;
+        if (r.outcome == LineOutcome::Accepted) ++firstLineGames_;
+        for (int k = 0; k < r.rawLength; ++k) {
+            char c = r.raw[k];
+            if (c == '\r') {
+                sawCr_ = true;
+            } else if (c == '\n') {
+                firstLineEnded_ = true;
+            } else if (sawCr_) {
+                crThenMore_ = true;
+            }
+        }
+        if (firstLine_ == FirstLine::Open && !firstLineEnded_ && r.firstColumn + r.rawLength >= kLineEndWindow)
+            DecideFirstLine(crThenMore_ ? FirstLine::CrOnly : FirstLine::NoLineEnd);
+    }
+
+    void DecideFirstLine(FirstLine verdict) {
+        firstLine_ = verdict;
+        if (verdict == FirstLine::Normal) {
+            for (const std::string& message : held_) {
+                std::fputs(message.c_str(), out_);
+                ++reported_;
+            }
+        }
+        held_.clear();
+    }
+
+    void WarnLineEnds() {
+        if (firstLine_ != FirstLine::CrOnly && firstLine_ != FirstLine::NoLineEnd) return;
+        std::string pieces = std::to_string(firstLinePieces_) + (firstLinePieces_ == 1 ? " piece" : " pieces") +
+                             " of 79 bytes, " + std::to_string(firstLineGames_) + " of them loaded as " +
+                             (firstLineGames_ == 1 ? "a game" : "games");
+        if (firstLine_ == FirstLine::CrOnly) {
+            Warn("the lines end in carriage returns alone (as old Macintosh editors wrote them), which the "
+                 "viewer does not take as line ends: it reads the file as one long line in " + pieces +
+                 "; save the file with line feed or carriage return and line feed line ends");
+        } else {
+            Warn("no line end in the first " + std::to_string(kLineEndWindow) +
+                 " bytes: the viewer reads the file as one long line in " + pieces +
+                 "; is this a Talvo data file, one game a line?");
+        }
+    }
+
+    // Lines holding UTF-8 multi-byte sequences, as a modern editor writes names with
+    // letters outside ASCII; the viewer reads every byte as a code page 850 character.
+    void NoteUtf8(const LineReport& r) {
+        for (int k = 0; k < r.rawLength; ++k) {
+            auto lead = static_cast<unsigned char>(r.raw[k]);
+            int more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+            if (more == 0 || k + more >= r.rawLength) continue;
+            bool sequence = true;
+            for (int m = 1; m <= more; ++m)
+                if ((static_cast<unsigned char>(r.raw[k + m]) & 0xC0) != 0x80) sequence = false;
+            if (!sequence) continue;
+            if (utf8Lines_.empty() || utf8Lines_.back() != r.lineNumber) utf8Lines_.push_back(r.lineNumber);
+            if (utf8Example_.empty()) {
+                std::string bytes(r.raw + k, static_cast<std::size_t>(more + 1));
+                char32_t code = lead & (0x3F >> more);
+                for (int m = 1; m <= more; ++m) code = (code << 6) | (static_cast<unsigned char>(bytes[m]) & 0x3F);
+                utf8Example_ = EscapeText(bytes.data(), bytes.size(), false);
+                // The characters themselves only when they are printable ones.
+                if (code >= 0xA0) utf8Example_ = "\"" + bytes + "\" (" + utf8Example_ + ") shows as \"" +
+                                                 Cp850ToUtf8(bytes.data(), bytes.size()) + "\"";
+            }
+            k += more;
+        }
+    }
+
+    void WarnUtf8() {
+        if (utf8Lines_.empty()) return;
+        Warn(Lines(utf8Lines_) + (utf8Lines_.size() == 1 ? " holds" : " hold") +
+             " UTF-8 multi-byte sequences, as a modern editor writes letters outside ASCII: the viewer reads "
+             "the file as code page 850, so such a name shows other characters (" + utf8Example_ +
+             ") and every column after it on its line moves right by one for each extra byte; save the file "
+             "in code page 850, for example with iconv -f UTF-8 -t CP850");
+    }
+
     std::string Reason(const LineReport& r) const {
         const int base = r.firstColumn;
         const LineFields& f = *r.fields;
@@ -337,6 +457,16 @@ private:
 
     std::string path_;
     std::FILE* out_;
+    FirstLine firstLine_ = FirstLine::Open;
+    long lastLine_ = 0;
+    std::vector<std::string> held_;
+    long firstLinePieces_ = 0;
+    long firstLineGames_ = 0;
+    bool sawCr_ = false;
+    bool crThenMore_ = false;
+    bool firstLineEnded_ = false;
+    std::vector<long> utf8Lines_;
+    std::string utf8Example_;
     long reported_ = 0;
     long games_ = 0;
     ReadSummary summary_{};
@@ -366,6 +496,10 @@ bool Load(const char* path, LoadObserver* observer, std::FILE* err) {
             std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(),
                          error == EISDIR ? "it is a directory" : "it is not a regular file");
             break;
+        case LoadFailure::ReadError:
+            // The viewer refuses such a file as a whole.
+            std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(), std::strerror(error));
+            break;
         default:
             std::fprintf(err, "talvo-check: cannot read %s: out of memory\n", shown.c_str());
             break;
@@ -374,6 +508,8 @@ bool Load(const char* path, LoadObserver* observer, std::FILE* err) {
 }
 
 }  // namespace
+
+bool LoadForCheck(const char* path, LoadObserver* observer, std::FILE* err) { return Load(path, observer, err); }
 
 std::string EscapeText(const char* bytes, std::size_t length, bool quote) {
     std::string out;
@@ -417,7 +553,12 @@ int DumpFile(const char* path, std::FILE* out, std::FILE* err) {
 }
 
 int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    bool dump = false;
+    enum class Mode { Check, Dump, Csv, Json } mode = Mode::Check;
+    auto setMode = [&mode](Mode wanted) {
+        if (mode != Mode::Check && mode != wanted) return false;
+        mode = wanted;
+        return true;
+    };
     bool options = true;
     const char* path = nullptr;
     for (int k = 1; k < argc; ++k) {
@@ -427,20 +568,35 @@ int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
         } else if (options && std::strcmp(arg, "--help") == 0) {
             std::fputs(kUsage, out);
             return CHECK_CLEAN;
-        } else if (options && std::strcmp(arg, "--dump") == 0) {
-            dump = true;
+        } else if (options && std::strcmp(arg, "--version") == 0) {
+            std::fputs("talvo-check " TALVO_VERSION "\n", out);
+            return std::fflush(out) == 0 ? CHECK_CLEAN : CHECK_UNREADABLE;
+        } else if (options && (std::strcmp(arg, "--dump") == 0 || std::strcmp(arg, "--csv") == 0 ||
+                               std::strcmp(arg, "--json") == 0)) {
+            Mode wanted = arg[2] == 'd' ? Mode::Dump : arg[2] == 'c' ? Mode::Csv : Mode::Json;
+            if (!setMode(wanted)) {
+                std::fprintf(err, "talvo-check: --dump, --csv and --json exclude one another (talvo-check --help tells more)\n");
+                return CHECK_UNREADABLE;
+            }
         } else if (options && arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(err, "talvo-check: unknown option %s\nTry talvo-check --help.\n", ShownPath(arg).c_str());
+            std::fprintf(err, "talvo-check: unknown option %s (talvo-check --help lists the options)\n",
+                         ShownPath(arg).c_str());
             return CHECK_UNREADABLE;
         } else if (path == nullptr) {
             path = arg;
         } else {
-            std::fprintf(err, "talvo-check: one file at a time\nTry talvo-check --help.\n");
+            std::fprintf(err, "talvo-check: one file at a time (talvo-check --help tells more)\n");
             return CHECK_UNREADABLE;
         }
     }
     if (path == nullptr) path = "TALVO.DAT";
-    int status = dump ? DumpFile(path, out, err) : CheckFile(path, out, err);
+    int status = CHECK_CLEAN;
+    switch (mode) {
+        case Mode::Check: status = CheckFile(path, out, err); break;
+        case Mode::Dump: status = DumpFile(path, out, err); break;
+        case Mode::Csv: status = ExportFile(path, ExportFormat::Csv, out, err); break;
+        case Mode::Json: status = ExportFile(path, ExportFormat::Json, out, err); break;
+    }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "talvo-check: cannot write the output: %s\n", std::strerror(errno));
         status = CHECK_UNREADABLE;

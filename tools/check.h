@@ -6,7 +6,7 @@
 #include <string>
 
 // Exit statuses.
-constexpr int CHECK_CLEAN = 0;      // every data line loads, nothing warned (or --dump done)
+constexpr int CHECK_CLEAN = 0;      // every data line loads, nothing warned (or --dump, --csv, --json done)
 constexpr int CHECK_REPORTED = 1;   // a line was reported or a warning given
 constexpr int CHECK_UNREADABLE = 2; // the file cannot be read, or the command line is wrong
 
@@ -15,6 +15,11 @@ int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err);
 
 // Checks the file at path; what it prints goes to out, a failure to read it to err.
 int CheckFile(const char* path, std::FILE* out, std::FILE* err);
+
+class LoadObserver;
+
+// Loads the file at path for the checker; on failure says why on err and returns false.
+bool LoadForCheck(const char* path, LoadObserver* observer, std::FILE* err);
 
 // Loads the file at path and prints its catalogue to out.
 int DumpFile(const char* path, std::FILE* out, std::FILE* err);

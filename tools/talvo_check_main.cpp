@@ -1,4 +1,4 @@
-// talvo-check [--dump] [FILE]: see talvo-check --help.
+// talvo-check [--dump | --csv | --json] [FILE]: see talvo-check --help.
 #include <cstdio>
 
 #include "check.h"

@@ -4,12 +4,16 @@
 // life cycle, the event loop the core waits in, and the screen.
 #include "qtinternal.h"
 
+#include "qtcommandline.h"
+
 #include <QApplication>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace qtdriver {
 
@@ -20,6 +24,38 @@ QtDriver& Instance()
 }
 
 // ------------------------------------------------------------ life cycle
+namespace {
+
+// The command line QApplication gets: the program's, or its name alone. QApplication
+// keeps references to both for its lifetime, so they live as long as the process.
+char defaultName[] = "talvo";
+int commandArgc = 1;
+std::vector<char*> commandArgv = {defaultName, nullptr};
+
+// A display named on the command line: -platform or -display, with one or two dashes.
+bool CommandLineNamesADisplay()
+{
+    for (int k = 1; k < commandArgc; ++k) {
+        std::string arg = commandArgv[static_cast<std::size_t>(k)];
+        if (arg.rfind("--", 0) == 0)
+            arg.erase(0, 1);
+        if (arg == "-platform" || arg == "-display")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SetCommandLine(int argc, char** argv)
+{
+    if (argc < 1 || argv == nullptr || argv[0] == nullptr)
+        return;
+    commandArgv.assign(argv, argv + argc);
+    commandArgv.push_back(nullptr);
+    commandArgc = argc;
+}
+
 void QtDriver::EnsureApplication()
 {
     if (QCoreApplication::instance() != nullptr)
@@ -28,14 +64,11 @@ void QtDriver::EnsureApplication()
         const char* value = std::getenv(name);
         return value != nullptr && *value != '\0';
     };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM") && !CommandLineNamesADisplay()) {
         std::fputs("talvo: no display to show the window on (DISPLAY is not set)\n", stderr);
         std::exit(1);
     }
-    static int argc = 1;
-    static char name[] = "talvo";
-    static char* argv[] = {name, nullptr};
-    ownApp_ = new QApplication(argc, argv);
+    ownApp_ = new QApplication(commandArgc, commandArgv.data());
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

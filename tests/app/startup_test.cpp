@@ -27,7 +27,7 @@ TEST_P(PlacementTest, FrameIsPlacedOnlyOnScreensAtLeast480High)
     headless::SetScreenSize(640, GetParam().screenHeight);
     winsys::Window frame{};
     At([&] { frame = *winsys::Find(hwndFrame); });
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     bool atPlace = frame.x == 80 && frame.y == 100 && frame.cx == 500 && frame.cy == 370;
     EXPECT_EQ(atPlace, GetParam().placed)
@@ -60,11 +60,11 @@ TEST_F(StartupTest, MissingDataFileShowsOneBoxOverTheVisibleWindowAndEndsWithSta
     EXPECT_TRUE(headless::PointerHistory().empty()) << "no wait pointer without a file";
 }
 
-TEST_F(StartupTest, NormalCloseEndsWithStatus1AndNoBox)
+TEST_F(StartupTest, NormalCloseEndsWithStatus0AndNoBox)
 {
     WriteData(TenSeasons());
     headless::Close();
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(headless::Boxes().empty());
     EXPECT_EQ(winsys::Find(hwndFrame), nullptr);
 }
@@ -72,7 +72,7 @@ TEST_F(StartupTest, NormalCloseEndsWithStatus1AndNoBox)
 TEST_F(StartupTest, LoadingShowsTheWaitPointerThenTheArrow)
 {
     WriteData(TenSeasons());
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
     EXPECT_THAT(headless::PointerHistory(), ElementsAre(SPTR_WAIT, SPTR_ARROW));
     EXPECT_EQ(bowlCount, 4);
 }
@@ -186,7 +186,7 @@ TEST_F(StartupTest, CommandsAndHelpGoToTheCommandRouting)
     headless::Escape();
     headless::Ctrl('x');
     At([] { ADD_FAILURE() << "Ctrl+X should have ended the program"; });
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
     ASSERT_EQ(headless::Dialogs().size(), 2u);
     EXPECT_EQ(headless::Dialogs()[0].templateId, IDD_ABOUT);
     EXPECT_EQ(headless::Dialogs()[1].templateId, IDD_HELP);

@@ -6,6 +6,7 @@
 // for byte and in its modification time, after every run, and it is never opened for
 // writing.
 #include "catalogue.h"
+#include "catalogue_reader.h"
 #include "core.h"
 #include "dialogs.h"
 #include "display_state.h"
@@ -28,10 +29,15 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fuse.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,6 +78,7 @@ struct Outcome {
     std::vector<std::string> bowlNames;
     std::vector<std::string> teamNames;
     std::vector<std::string> problems;
+    std::string errorOutput;     // what the program wrote on standard error
 };
 
 // A short session that adapts to what was loaded: the year view of the first season
@@ -380,7 +387,26 @@ Outcome RunProgram()
     char name[] = "talvo";
     char* argv[] = {name, nullptr};
     char* envp[] = {nullptr};
-    outcome.status = TalvoMain(1, argv, envp);
+    {
+        // Standard error goes to a file of its own (outside the watched directory)
+        // while the program runs.
+        std::FILE* capture = std::tmpfile();
+        if (capture == nullptr)
+            throw std::runtime_error("tmpfile failed");
+        std::fflush(stderr);
+        int saved = ::dup(STDERR_FILENO);
+        ::dup2(::fileno(capture), STDERR_FILENO);
+        outcome.status = TalvoMain(1, argv, envp);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        std::rewind(capture);
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
+            outcome.errorOutput.append(buffer, n);
+        std::fclose(capture);
+    }
 
     const auto& boxes = headless::Boxes();
     if (outcome.loadFailed) {
@@ -538,7 +564,18 @@ protected:
         EXPECT_EQ(after.mtime.tv_nsec, before.mtime.tv_nsec);
 
         EXPECT_TRUE(outcome.problems.empty()) << Join(outcome.problems);
-        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.status, outcome.loadFailed ? 1 : 0) << "1 after a failed load, 0 after a normal end";
+        // A failed load is told on standard error too: one line, the full path tried
+        // and the reason.
+        const std::string told = "talvo: cannot read " + (fs::canonical(dir_.path()) / "TALVO.DAT").string() + ": ";
+        if (outcome.loadFailed) {
+            EXPECT_EQ(outcome.errorOutput.rfind(told, 0), 0u) << outcome.errorOutput;
+            EXPECT_EQ(std::count(outcome.errorOutput.begin(), outcome.errorOutput.end(), '\n'), 1)
+                << outcome.errorOutput;
+            EXPECT_GT(outcome.errorOutput.size(), told.size() + 1) << "no reason given";
+        } else {
+            EXPECT_EQ(outcome.errorOutput.find("talvo: cannot"), std::string::npos) << outcome.errorOutput;
+        }
         switch (expect) {
         case Expect::LoadFailure:
             EXPECT_TRUE(outcome.loadFailed) << "the program did not report the file";
@@ -572,6 +609,9 @@ protected:
             } else {
                 Outcome o = RunProgram();
                 report = std::string(o.loadFailed ? "F" : "L") + std::to_string(o.status) + "\n";
+                std::string err = o.errorOutput;
+                std::replace(err.begin(), err.end(), '\n', '\x01');
+                report += err + "\n";
                 for (const auto& p : o.problems)
                     report += p + "\n";
             }
@@ -609,6 +649,8 @@ protected:
         std::getline(lines, line);
         outcome.loadFailed = line[0] == 'F';
         outcome.status = std::atoi(line.c_str() + 1);
+        std::getline(lines, outcome.errorOutput);
+        std::replace(outcome.errorOutput.begin(), outcome.errorOutput.end(), '\x01', '\n');
         while (std::getline(lines, line))
             outcome.problems.push_back(line);
         return outcome;
@@ -618,9 +660,19 @@ protected:
     talvo_test::TempDir dir_{"talvo-badfile"};
 };
 
+// The reason part of the standard-error line.
+std::string Reason(const Outcome& outcome)
+{
+    std::size_t colon = outcome.errorOutput.rfind(": ");
+    if (colon == std::string::npos || outcome.errorOutput.empty())
+        return "";
+    return outcome.errorOutput.substr(colon + 2, outcome.errorOutput.size() - colon - 3);
+}
+
 TEST_F(BadFile, MissingFileIsReported)
 {
-    Check(Expect::LoadFailure);
+    Outcome outcome = Check(Expect::LoadFailure);
+    EXPECT_EQ(Reason(outcome), "No such file or directory");
     EXPECT_FALSE(fs::exists(DataPath())) << "the program created the data file";
 }
 
@@ -660,7 +712,8 @@ TEST_F(BadFile, UnreadableFileIsReported)
 {
     Write(Game("Rose", "01/01/88", "Michigan State", 20, "USC", 17) + "\n");
     fs::permissions(DataPath(), fs::perms::none);
-    Check(Expect::LoadFailure, /*asNobody=*/true);
+    Outcome outcome = Check(Expect::LoadFailure, /*asNobody=*/true);
+    EXPECT_EQ(Reason(outcome), "Permission denied");
 }
 
 TEST_F(BadFile, ReadOnlyFileAsAnotherUser)
@@ -771,6 +824,266 @@ TEST_F(BadFile, NamesStartingWithFF)
     EXPECT_EQ(outcome.bowlNames, (std::vector<std::string>{"Plain", "\xFF", "\xFF" "Bowl"}));
     EXPECT_EQ(outcome.teamNames, (std::vector<std::string>{"Alpha", "zeta", "\xFE" "Beta", "\xFF",
                                                            "\xFFZeta", "\xFF\xFF"}));
+}
+
+ssize_t FailingRead(int fd, void* buffer, std::size_t size)
+{
+    static int calls = 0;
+    // The first read succeeds with part of the file, the next fails as a bad disk does.
+    if (calls++ % 2 == 0)
+        return ::read(fd, buffer, std::min<std::size_t>(size, 1000));
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(BadFile, ReadErrorInTheMiddleIsAFailedLoad)
+{
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += Game("Bowl " + std::to_string(i % 5), "12/20/85", "Team " + std::to_string(i % 9), 21,
+                      "Team " + std::to_string(i % 7 + 9), 14) + "\n";
+    Write(bytes);
+    catalogueRead = FailingRead;
+    Outcome outcome = Check(Expect::LoadFailure);
+    catalogueRead = nullptr;
+    EXPECT_EQ(Reason(outcome), "Input/output error");
+}
+
+TEST_F(BadFile, FileThatKeepsGrowingStartsTheProgram)
+{
+    // Another program appends to the file for as long as the test runs.
+    std::string line = Game("Growing", "12/20/85", "Writer", 1, "Reader", 2) + "\n";
+    Write(line);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        int out = ::open(DataPath().c_str(), O_WRONLY | O_APPEND);
+        std::string block;
+        for (int i = 0; i < 64; ++i)
+            block += line;
+        for (;;)
+            if (out < 0 || ::write(out, block.data(), block.size()) < 0)
+                ::_exit(1);
+    }
+    while (fs::file_size(DataPath()) < 1u << 20)
+        ::usleep(1000);
+    Outcome outcome = RunProgram();
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_FALSE(outcome.loadFailed);
+    EXPECT_TRUE(outcome.sessionEnded);
+    EXPECT_TRUE(outcome.problems.empty()) << Join(outcome.problems);
+    EXPECT_EQ(outcome.bowlNames, std::vector<std::string>{"Growing"});
+}
+
+// ------------------------------------------------------------ a disk that fails
+
+// A file system of one file, TALVO.DAT, served through /dev/fuse: its reads succeed up
+// to failFrom bytes and fail with EIO from there on, as a failing disk's do. Runs in a
+// thread of a process that has a mount namespace of its own, so the mount goes with it.
+class FailingDisk {
+public:
+    FailingDisk(std::string bytes, std::size_t failFrom) : bytes_(std::move(bytes)), failFrom_(failFrom) {}
+
+    // Mounts on dir and serves; false (with why) when the system does not allow it.
+    bool Mount(const std::string& dir, std::string& why)
+    {
+        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) {
+            why = std::string("/dev/fuse: ") + std::strerror(errno);
+            return false;
+        }
+        std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
+        if (::mount("talvo-test", dir.c_str(), "fuse", MS_NOSUID | MS_NODEV | MS_RDONLY, options.c_str()) != 0) {
+            why = std::string("mount: ") + std::strerror(errno);
+            return false;
+        }
+        server_ = std::thread([this] { Serve(); });
+        server_.detach();
+        return true;
+    }
+
+private:
+    void Reply(std::uint64_t unique, int error, const void* data = nullptr, std::size_t size = 0)
+    {
+        fuse_out_header out{};
+        out.len = static_cast<std::uint32_t>(sizeof out + size);
+        out.error = -error;
+        out.unique = unique;
+        std::string message(reinterpret_cast<const char*>(&out), sizeof out);
+        if (data != nullptr)
+            message.append(static_cast<const char*>(data), size);
+        ssize_t ignored = ::write(fd_, message.data(), message.size());
+        (void)ignored;
+    }
+
+    fuse_attr Attributes(std::uint64_t node) const
+    {
+        fuse_attr attr{};
+        attr.ino = node;
+        attr.nlink = 1;
+        if (node == FUSE_ROOT_ID) {
+            attr.mode = S_IFDIR | 0755;
+        } else {
+            attr.mode = S_IFREG | 0444;
+            attr.size = bytes_.size();
+            attr.blocks = (bytes_.size() + 511) / 512;
+        }
+        return attr;
+    }
+
+    void Serve()
+    {
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+            if (got < 0 && (errno == EINTR || errno == ENOENT))
+                continue;
+            if (got < static_cast<ssize_t>(sizeof(fuse_in_header)))
+                return;
+            const auto* in = reinterpret_cast<const fuse_in_header*>(buffer.data());
+            const char* arg = buffer.data() + sizeof(fuse_in_header);
+            switch (in->opcode) {
+            case FUSE_INIT: {
+                fuse_init_out init{};
+                init.major = FUSE_KERNEL_VERSION;
+                init.minor = FUSE_KERNEL_MINOR_VERSION;
+                init.max_readahead = 0;
+                init.max_write = 4096;
+                Reply(in->unique, 0, &init, sizeof init);
+                break;
+            }
+            case FUSE_LOOKUP: {
+                if (in->nodeid != FUSE_ROOT_ID || std::strcmp(arg, "TALVO.DAT") != 0) {
+                    Reply(in->unique, ENOENT);
+                    break;
+                }
+                fuse_entry_out entry{};
+                entry.nodeid = 2;
+                entry.attr = Attributes(2);
+                Reply(in->unique, 0, &entry, sizeof entry);
+                break;
+            }
+            case FUSE_GETATTR: {
+                fuse_attr_out attr{};
+                attr.attr = Attributes(in->nodeid);
+                Reply(in->unique, 0, &attr, sizeof attr);
+                break;
+            }
+            case FUSE_OPEN: {
+                fuse_open_out open{};
+                open.open_flags = FOPEN_DIRECT_IO;   // every read comes here, as asked
+                Reply(in->unique, 0, &open, sizeof open);
+                break;
+            }
+            case FUSE_READ: {
+                const auto* read = reinterpret_cast<const fuse_read_in*>(arg);
+                std::size_t from = read->offset;
+                if (from >= failFrom_ && from < bytes_.size()) {
+                    Reply(in->unique, EIO);
+                    break;
+                }
+                std::size_t end = std::min<std::size_t>({from + read->size, bytes_.size(), std::max(failFrom_, from)});
+                if (from > end)
+                    from = end;
+                Reply(in->unique, 0, bytes_.data() + from, end - from);
+                break;
+            }
+            case FUSE_FORGET:
+            case FUSE_BATCH_FORGET:
+            case FUSE_INTERRUPT:
+                break;   // no answer
+            case FUSE_FLUSH:
+            case FUSE_RELEASE:
+            case FUSE_RELEASEDIR:
+                Reply(in->unique, 0);
+                break;
+            default:
+                Reply(in->unique, ENOSYS);
+                break;
+            }
+        }
+    }
+
+    std::string bytes_;
+    std::size_t failFrom_;
+    int fd_ = -1;
+    std::thread server_;
+};
+
+TEST_F(BadFile, FileOnADiskThatFailsMidwayGivesTheFailureBox)
+{
+    // 200 KB of good games; reads fail from 120 KB on. In a child with a mount namespace
+    // of its own, which reports through a pipe: S (skipped, why), or the outcome.
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200 * 1024; ++i)
+        bytes += Game("Bowl " + std::to_string(i % 5), "12/20/85", "Team " + std::to_string(i % 9), 21,
+                      "Team " + std::to_string(i % 7 + 9), 14) + "\n";
+    fs::path mountPoint = dir_.path() / "disk";
+    fs::create_directory(mountPoint);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        ::alarm(60);
+        std::string report;
+        std::string why;
+        FailingDisk disk(bytes, 120 * 1024);
+        if (::unshare(CLONE_NEWNS) != 0) {
+            report = std::string("S unshare: ") + std::strerror(errno);
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            report = std::string("S private mounts: ") + std::strerror(errno);
+        } else if (!disk.Mount(mountPoint.string(), why)) {
+            report = "S " + why;
+        } else if (::chdir(mountPoint.c_str()) != 0) {
+            report = std::string("S chdir: ") + std::strerror(errno);
+        } else {
+            LoadFailure failure = LoadFailure::None;
+            int error = 0;
+            int result = LoadCatalogueFrom("TALVO.DAT", nullptr, &failure, &error);
+            Outcome o = RunProgram();
+            report = "R " + std::to_string(result) + " " + std::to_string(static_cast<int>(failure)) + " " +
+                     std::to_string(error) + " " + (o.loadFailed ? "failed" : "loaded") + " " +
+                     std::to_string(headless::Boxes().size()) + "\n" + o.errorOutput;
+            for (const auto& p : o.problems)
+                report += "problem: " + p + "\n";
+        }
+        ssize_t ignored = ::write(fds[1], report.data(), report.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            report.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child crashed or hung: " << report;
+    ASSERT_FALSE(report.empty());
+    if (report[0] == 'S')
+        GTEST_SKIP() << "no FUSE file system here (" << report.substr(2) << ")";
+    std::istringstream lines(report);
+    std::string tag, failed;
+    int result = -1, failure = -1, error = -1;
+    std::size_t boxes = 0;
+    lines >> tag >> result >> failure >> error >> failed >> boxes;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(failure, static_cast<int>(LoadFailure::ReadError));
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(failed, "failed") << report;
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_NE(report.find("\ntalvo: cannot read " + (fs::canonical(dir_.path()) / "disk" / "TALVO.DAT").string() +
+                          ": Input/output error\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("problem: "), std::string::npos) << report;
 }
 
 }  // namespace

@@ -7,10 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -18,14 +23,18 @@
 
 #include "catalogue.h"
 #include "catalogue_reader.h"
+#include "reference_loader.h"
 #include "test_support.h"
 
+using talvo_test::BowlNames;
 using talvo_test::Game;
 using talvo_test::Lines;
 using talvo_test::LoadText;
 using talvo_test::Snapshot;
 using talvo_test::TeamNames;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 
 namespace {
 
@@ -352,6 +361,173 @@ TEST_F(CatalogueFile, AFailedReservationFailsTheLoad) {
     }
     catalogueReserve = nullptr;
     EXPECT_EQ(LoadCatalogue(), 1);
+}
+
+// ------------------------------------------------------------ reading that fails or never ends
+
+// How the replaced read behaves: reads of at most `chunk` bytes; after `goodReads`
+// reads the next fails with `error` (EINTR only once, as a signal does).
+struct ReadPlan {
+    int goodReads = 1 << 30;
+    std::size_t chunk = 1 << 30;
+    int error = EIO;
+    int calls = 0;
+    std::string appendEachRead;   // appended to TALVO.DAT before every read
+};
+ReadPlan plan;
+
+ssize_t PlannedRead(int fd, void* buffer, std::size_t size) {
+    ++plan.calls;
+    if (!plan.appendEachRead.empty()) {
+        int out = ::open("TALVO.DAT", O_WRONLY | O_APPEND);
+        if (out < 0 || ::write(out, plan.appendEachRead.data(), plan.appendEachRead.size()) < 0) std::abort();
+        ::close(out);
+    }
+    if (plan.goodReads-- <= 0) {
+        errno = plan.error;
+        if (plan.error == EINTR) plan.error = 0;   // the next read goes through
+        if (errno != 0) return -1;
+    }
+    return ::read(fd, buffer, std::min(size, plan.chunk));
+}
+
+class ReadingFile : public CatalogueFile {
+protected:
+    void SetUp() override {
+        CatalogueFile::SetUp();
+        plan = ReadPlan{};
+        catalogueRead = PlannedRead;
+    }
+    void TearDown() override {
+        catalogueRead = nullptr;
+        CatalogueFile::TearDown();
+    }
+};
+
+std::string ManyGames(int count) {
+    std::string out;
+    for (int k = 0; k < count; ++k)
+        out += Game("Bowl " + std::to_string(k % 7), "12/20/85", "Team " + std::to_string(k % 30), "3",
+                    "Team " + std::to_string((k + 1) % 30), "4") + "\n";
+    return out;
+}
+
+TEST_F(ReadingFile, AReadErrorFailsTheLoadWhereverItFalls) {
+    const std::string bytes = ManyGames(3000);   // about 190 KB, 65 bytes a line
+    struct Case {
+        const char* name;
+        int goodReads;
+        std::size_t chunk;
+        long endLine;        // where the reader stood
+        long long endOffset;
+    } cases[] = {
+        {"the first read", 0, 1 << 30, 1, 0},
+        {"in the middle of a line", 1, 4000, 62, 4000},
+        {"right after a line", 1, 65 * 100, 101, 6500},
+        {"after most of the file", 40, 4096, 2521, 40 * 4096},
+    };
+    catalogueHooks.setPointer = [](int p) { pointerCalls.push_back(p); };
+    for (const Case& c : cases) {
+        plan = ReadPlan{};
+        plan.goodReads = c.goodReads;
+        plan.chunk = c.chunk;
+        pointerCalls.clear();
+        talvo_test::RecordOrder order;
+        talvo_test::WriteBytes("TALVO.DAT", bytes);
+        LoadFailure why = LoadFailure::None;
+        int error = 0;
+        EXPECT_EQ(LoadCatalogueFrom("TALVO.DAT", &order, &why, &error), 0) << c.name;
+        EXPECT_EQ(why, LoadFailure::ReadError) << c.name;
+        EXPECT_EQ(error, EIO) << c.name;
+        EXPECT_EQ(order.summary.end, ReadEnd::ReadError) << c.name;
+        EXPECT_EQ(order.summary.error, EIO) << c.name;
+        EXPECT_EQ(order.summary.endLine, c.endLine) << c.name;
+        EXPECT_EQ(order.summary.endOffset, c.endOffset) << c.name;
+        EXPECT_EQ(order.reports.size(), static_cast<std::size_t>(c.endLine - 1)) << c.name;
+        // Nothing of the file is left to be shown as if it were all of it.
+        EXPECT_EQ(bowlCount, 0) << c.name;
+        EXPECT_EQ(teamCount, 0) << c.name;
+        EXPECT_EQ(bowlList, nullptr) << c.name;
+        EXPECT_THAT(pointerCalls, ElementsAre(3, 1)) << c.name;
+        plan = ReadPlan{};
+        plan.goodReads = c.goodReads;
+        plan.chunk = c.chunk;
+        EXPECT_EQ(LoadCatalogue(), 0) << c.name;   // the same through the viewer's entry
+    }
+    plan = ReadPlan{};
+    plan.goodReads = 0;
+    EXPECT_EQ(LoadCatalogue(), 0);
+    EXPECT_EQ(LoadCatalogueFailure(), "cannot read " + (dir_.path() / "TALVO.DAT").string() + ": Input/output error");
+    catalogueRead = nullptr;
+    EXPECT_EQ(LoadCatalogue(), 1);
+    EXPECT_EQ(LoadCatalogueFailure(), "");
+    EXPECT_EQ(GameCount(), 3000u);
+}
+
+TEST_F(ReadingFile, ShortAndInterruptedReadsGiveTheSameCatalogue) {
+    std::string bytes = ManyGames(500);
+    for (std::size_t at = 0; at < bytes.size(); at += 97) bytes.insert(at, "\r");   // CRs everywhere, some before LF
+    catalogueRead = nullptr;
+    ASSERT_EQ(Load(bytes), 1);
+    const std::string whole = Snapshot();
+    catalogueRead = PlannedRead;
+    for (std::size_t chunk : {1u, 2u, 3u, 79u, 80u, 81u, 4095u}) {
+        plan = ReadPlan{};
+        plan.chunk = chunk;
+        ASSERT_EQ(Load(bytes), 1) << chunk;
+        EXPECT_EQ(Snapshot(), whole) << chunk;
+    }
+    plan = ReadPlan{};
+    plan.goodReads = 0;
+    plan.error = EINTR;
+    plan.chunk = 1000;
+    ASSERT_EQ(Load(bytes), 1);
+    EXPECT_EQ(Snapshot(), whole);
+}
+
+TEST_F(ReadingFile, AFileThatGrowsWhileItIsReadIsReadToItsSizeAtOpen) {
+    const std::string bytes = ManyGames(1000);
+    plan.chunk = 4096;
+    plan.appendEachRead = Game("Growing", "12/20/86", "More", "1", "Still more", "2") + "\n";
+    talvo_test::RecordOrder order;
+    ASSERT_EQ(Load(bytes, &order), 1);
+    EXPECT_EQ(order.summary.end, ReadEnd::EndOfFile);
+    EXPECT_EQ(order.summary.fileSize, static_cast<long long>(bytes.size()));
+    EXPECT_EQ(order.summary.endOffset, static_cast<long long>(bytes.size()));
+    EXPECT_EQ(GameCount(), 1000u);
+    EXPECT_THAT(BowlNames(), Not(Contains("Growing")));
+    EXPECT_GT(std::filesystem::file_size("TALVO.DAT"), bytes.size());   // it did grow
+    // Every read asked for no more than was left of the size at open.
+    EXPECT_EQ(plan.calls, static_cast<int>((bytes.size() + 4095) / 4096));
+}
+
+TEST_F(ReadingFile, AFileThatAnotherProgramKeepsAppendingToLoadsOnce) {
+    catalogueRead = nullptr;
+    const std::string bytes = ManyGames(20000);
+    talvo_test::WriteBytes("TALVO.DAT", bytes);
+    std::atomic<bool> stop{false};
+    std::atomic<long> appended{0};
+    std::thread writer([&] {
+        int out = ::open("TALVO.DAT", O_WRONLY | O_APPEND);
+        const std::string line = Game("Appended", "12/20/86", "Writer", "1", "Other", "2") + "\n";
+        while (!stop && out >= 0) {
+            if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+            ++appended;
+        }
+        if (out >= 0) ::close(out);
+    });
+    while (appended < 100) std::this_thread::yield();
+    talvo_test::ReportLog log;
+    int result = LoadCatalogueFrom("TALVO.DAT", &log);
+    stop = true;
+    writer.join();
+    ASSERT_EQ(result, 1);
+    ASSERT_TRUE(log.ended);
+    EXPECT_GE(log.summary.fileSize, static_cast<long long>(bytes.size()));
+    EXPECT_EQ(log.summary.endOffset, log.summary.fileSize);
+    // What was loaded is exactly what the reference makes of the bytes up to that size.
+    std::string prefix = talvo_test::ReadBytes("TALVO.DAT").substr(0, static_cast<std::size_t>(log.summary.fileSize));
+    EXPECT_EQ(talvo_test::LoadedDump(result, log), talvo_test::ReferenceDump(prefix));
 }
 
 }  // namespace

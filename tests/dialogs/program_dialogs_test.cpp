@@ -74,7 +74,7 @@ TEST_F(ProgramDialogs, BowlTypedInOtherCaseIsShownAndPreselectedNextTime)
     Look(IDC_BOWL_LIST, IDC_BOWL_ENTRY, reopened);
     headless::Escape();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     // Stored order: Orange, Rose, Sugar.
     EXPECT_EQ(reopened.selection, 1);
@@ -94,7 +94,7 @@ TEST_F(ProgramDialogs, FirstTeamShownIsPreselectedAtIndexZero)
     Look(IDC_TEAM_LIST, IDC_TEAM_ENTRY, reopened);
     headless::Escape();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     EXPECT_EQ(viewMode, VIEW_TEAM);
     EXPECT_EQ(currentTeam, 0);
@@ -109,7 +109,7 @@ TEST_F(ProgramDialogs, UntouchedYearIsRefusedByTheYearView)
     headless::PressButton(DID_OK);
     headless::AnswerBox();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     ASSERT_EQ(headless::Dialogs().size(), 1u);
     EXPECT_EQ(headless::Dialogs()[0].result, TRUE);
@@ -127,7 +127,7 @@ TEST_F(ProgramDialogs, YearChosenInTheDialogIsShown)
     headless::SetEntry(IDC_YEAR_ENTRY, "1987");
     headless::Enter();
     headless::Ctrl('x');
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
 
     EXPECT_EQ(viewMode, VIEW_YEAR);
     EXPECT_EQ(currentYear, 1987);
@@ -138,7 +138,7 @@ TEST_F(ProgramDialogs, CtrlXEndsTheProgramWithItsExitStatus)
 {
     headless::Ctrl('x');
     headless::Ctrl('a');   // never reached
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(headless::Dialogs().empty());
 }
 

@@ -311,7 +311,7 @@ TEST_F(QtProgramTest, RealInputTakesTheProgramThroughTheYearTheTeamAndTheScrollB
                QTest::keyClick(Client(), Qt::Key_X, Qt::ControlModifier);
            }),
     };
-    EXPECT_EQ(RunProgram(steps), 1);
+    EXPECT_EQ(RunProgram(steps), 0);
     // The program's windows went with it.
     EXPECT_EQ(qtdriver::WidgetFor(hwndClient), nullptr);
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());

@@ -727,7 +727,7 @@ protected:
         user.FinalCheck();
 
         EXPECT_TRUE(user.Failure().empty()) << user.Failure();
-        EXPECT_EQ(status, 1) << "seed " << seed;
+        EXPECT_EQ(status, 0) << "seed " << seed;
         EXPECT_EQ(user.Done(), actions) << "the session ended early; seed " << seed;
         if (bowls == SOME) {
             EXPECT_GT(user.LoadedBowls(), 0);

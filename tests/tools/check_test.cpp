@@ -1,4 +1,5 @@
 // talvo-check: what it reports, warns and dumps, and its exit statuses.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "catalogue_reader.h"
 #include "check.h"
 #include "test_support.h"
 
@@ -198,8 +202,11 @@ TEST_F(TalvoCheck, CannotReadGivesTwoAndNamesTheFile) {
         {{"missing.dat"}, "talvo-check: cannot read missing.dat: No such file or directory\n"},
         {{"--dump", "missing.dat"}, "talvo-check: cannot read missing.dat: No such file or directory\n"},
         {{"."}, "talvo-check: cannot read .: it is a directory\n"},
-        {{"--bogus"}, "talvo-check: unknown option --bogus\n"},
-        {{"a", "b"}, "talvo-check: one file at a time\n"},
+        {{"--bogus"}, "talvo-check: unknown option --bogus (talvo-check --help lists the options)\n"},
+        {{"--csv", "--dump"}, "talvo-check: --dump, --csv and --json exclude one another"},
+        {{"a", "b"}, "talvo-check: one file at a time"},
+        {{"--csv", "missing.dat"}, "talvo-check: cannot read missing.dat: No such file or directory\n"},
+        {{"--json", "."}, "talvo-check: cannot read .: it is a directory\n"},
     };
     for (const Case& c : cases) {
         CheckRun run = Check(c.args);
@@ -207,6 +214,28 @@ TEST_F(TalvoCheck, CannotReadGivesTwoAndNamesTheFile) {
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_EQ(run.out, "");
     }
+}
+
+int readsLeft = 0;
+
+TEST_F(TalvoCheck, AReadErrorGivesTwoAndTheReason) {
+    std::string bytes;
+    for (int k = 0; k < 2000; ++k) bytes += kGood1 + "\n";
+    // The first read gives part of the file, the second fails as a disk does.
+    catalogueRead = [](int fd, void* buffer, std::size_t size) -> ssize_t {
+        if (readsLeft-- > 0) return ::read(fd, buffer, size < 4096 ? size : 4096);
+        errno = EIO;
+        return -1;
+    };
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"--dump"}}) {
+        readsLeft = 1;
+        CheckRun run = CheckText(bytes, args);
+        EXPECT_EQ(run.status, CHECK_UNREADABLE);
+        EXPECT_THAT(run.err, HasSubstr("talvo-check: cannot read TALVO.DAT: Input/output error\n"));
+        EXPECT_THAT(run.out, Not(HasSubstr("games,")));
+        EXPECT_THAT(run.out, Not(HasSubstr("bowlCount")));
+    }
+    catalogueRead = nullptr;
 }
 
 TEST_F(TalvoCheck, DumpPrintsTheCatalogueWithEscapes) {
@@ -249,12 +278,112 @@ TEST_F(TalvoCheck, DumpOfAnEmptyFile) {
     EXPECT_EQ(run.out, "bowlCount 0\nseasonCount 0\nteamCount 0\n");
 }
 
+TEST_F(TalvoCheck, LineEndsTheViewerDoesNotKnowGiveOneWarningInsteadOfAListOfPieces) {
+    const std::string game = Game("Rose", "1/1/88", "Iowa", "21", "Auburn", "17");
+    std::string crOnly;
+    for (int k = 0; k < 80; ++k) crOnly += game + "\r";  // about 5 KiB, past the window
+    std::string noLineEnd(6000, 'x');
+    std::string longFirstLine = std::string(200, 'y') + "\n" + game + "\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string warning;  // empty: none of the two warnings
+        bool piecesListed;
+    } cases[] = {
+        {"carriage returns alone", game + "\r" + game + "\r" + game + "\r",
+         "TALVO.DAT: warning: the lines end in carriage returns alone", false},
+        {"carriage returns alone, longer than the window", crOnly,
+         "TALVO.DAT: warning: the lines end in carriage returns alone", false},
+        {"no line end at all", noLineEnd, "TALVO.DAT: warning: no line end in the first 4096 bytes", false},
+        {"a long first line that ends", longFirstLine, "", true},
+        {"one line without a line end", game, "", false},
+        {"carriage return and line feed", game + "\r\n" + game + "\r\n", "", false},
+    };
+    for (const Case& c : cases) {
+        CheckRun run = CheckText(c.bytes);
+        if (c.warning.empty()) {
+            EXPECT_THAT(run.out, Not(HasSubstr("carriage returns alone"))) << c.name;
+            EXPECT_THAT(run.out, Not(HasSubstr("no line end"))) << c.name;
+        } else {
+            EXPECT_EQ(run.status, CHECK_REPORTED) << c.name;
+            EXPECT_THAT(run.out, HasSubstr(c.warning)) << c.name << "\n" << run.out;
+            // The one warning and the summary, no line of pieces.
+            EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << c.name << "\n" << run.out;
+        }
+        EXPECT_EQ(run.out.find("longer than 79 bytes") != std::string::npos, c.piecesListed) << c.name << "\n"
+                                                                                           << run.out;
+    }
+    // The pieces are counted, with those that still load as games.
+    CheckRun run = CheckText(game + "\r" + game + "\r");
+    EXPECT_THAT(run.out, HasSubstr("in 2 pieces of 79 bytes, 1 of them loaded as a game"));
+}
+
+TEST_F(TalvoCheck, NamesInUtf8AreWarnedWithTheirLines) {
+    CheckRun run = CheckText(Lines({
+        Game("Rose", "1/1/88", "Jos\xc3\xa9 State", "21", "Auburn", "17"),
+        "; a comment in UTF-8 is no matter: \xc3\xa9",
+        Game("Sun", "12/24/88", "Iowa", "3", "Ohio State", "0"),
+        Game("Sun", "12/24/89", "S\xc3\xa3o Paulo", "3", "M\xc3\xbcnchen", "0"),
+    }));
+    EXPECT_EQ(run.status, CHECK_REPORTED);
+    EXPECT_THAT(run.out, HasSubstr("TALVO.DAT: warning: lines 1, 4 hold UTF-8 multi-byte sequences"));
+    EXPECT_THAT(run.out, HasSubstr("\"\xc3\xa9\" (\\xc3\\xa9) shows as \"\xe2\x94\x9c\xc2\xae\""));
+    EXPECT_THAT(run.out, HasSubstr("code page 850"));
+
+    // Code page 850 letters (0x82 is e with an acute accent there) are what the viewer
+    // expects, and a lone high byte is no UTF-8.
+    run = CheckText(Lines({Game("Rose", "1/1/88", "Jos\x82 State", "21", "Auburn\xe9", "17")}));
+    EXPECT_EQ(run.status, CHECK_CLEAN) << run.out;
+}
+
+TEST_F(TalvoCheck, ExportsGiveEveryKeptGameInFileOrderAsTheViewerShowsIt) {
+    std::string bytes = Lines({
+        Game("Rose", "1/1/88", "Iowa", "17", "Auburn", "21"),          // the second side won
+        Game("Sun", "12/24/86", "Texas", "7", "Ohio State", "7"),      // a tie keeps the order
+        Game("Rose", "1/1/89", "A, \"B\"", "", "Caf\x82", ""),        // not played; CP850 e-acute
+        Game("Sun", "2/30/88", "Iowa", "3", "Texas", "1"),             // no calendar date
+        Game("Rose", "1/1/1970", "Iowa", "3", "Texas", "1"),           // skipped: not kept
+    });
+    CheckRun csv = CheckText(bytes, {"--csv"});
+    EXPECT_EQ(csv.status, CHECK_CLEAN);
+    EXPECT_EQ(csv.err, "");
+    EXPECT_EQ(csv.out,
+              "season,date,bowl,winner,winner_score,loser,loser_score,played\n"
+              "1987,1988-01-01,Rose,Auburn,21,Iowa,17,yes\n"
+              "1986,1986-12-24,Sun,Texas,7,Ohio State,7,yes\n"
+              "1988,1989-01-01,Rose,\"A, \"\"B\"\"\",,Caf\xc3\xa9,,no\n"
+              "1987,02/30/88,Sun,Iowa,3,Texas,1,yes\n");
+
+    CheckRun json = CheckText(bytes, {"--json"});
+    EXPECT_EQ(json.status, CHECK_CLEAN);
+    EXPECT_EQ(json.out,
+              "[\n"
+              "  {\"season\": 1987, \"date\": \"1988-01-01\", \"bowl\": \"Rose\", \"winner\": \"Auburn\", "
+              "\"winner_score\": 21, \"loser\": \"Iowa\", \"loser_score\": 17, \"played\": true},\n"
+              "  {\"season\": 1986, \"date\": \"1986-12-24\", \"bowl\": \"Sun\", \"winner\": \"Texas\", "
+              "\"winner_score\": 7, \"loser\": \"Ohio State\", \"loser_score\": 7, \"played\": true},\n"
+              "  {\"season\": 1988, \"date\": \"1989-01-01\", \"bowl\": \"Rose\", \"winner\": \"A, \\\"B\\\"\", "
+              "\"winner_score\": null, \"loser\": \"Caf\xc3\xa9\", \"loser_score\": null, \"played\": false},\n"
+              "  {\"season\": 1987, \"date\": \"02/30/88\", \"bowl\": \"Sun\", \"winner\": \"Iowa\", "
+              "\"winner_score\": 3, \"loser\": \"Texas\", \"loser_score\": 1, \"played\": true}\n"
+              "]\n");
+
+    EXPECT_EQ(CheckText("", {"--json"}).out, "[]\n");
+    EXPECT_EQ(CheckText("", {"--csv"}).out, "season,date,bowl,winner,winner_score,loser,loser_score,played\n");
+}
+
+TEST(TalvoCheckVersion, VersionIsPrinted) {
+    CheckRun run = Check({"--version"});
+    EXPECT_EQ(run.status, CHECK_CLEAN);
+    EXPECT_THAT(run.out, ::testing::MatchesRegex("talvo-check [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
 TEST(TalvoCheckHelp, HelpAndManualPageTellTheSameOptionsAndStatuses) {
     CheckRun run = Check({"--help"});
     EXPECT_EQ(run.status, CHECK_CLEAN);
     std::string manual = talvo_test::ReadBytes(TALVO_MANUAL_PAGE);
     ASSERT_FALSE(manual.empty());
-    for (const char* option : {"--dump", "--help"}) {
+    for (const char* option : {"--dump", "--csv", "--json", "--help", "--version"}) {
         EXPECT_THAT(run.out, HasSubstr(option));
         std::string roff = std::string("\\-\\-") + (option + 2);
         EXPECT_THAT(manual, HasSubstr(roff)) << option;

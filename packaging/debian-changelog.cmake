@@ -1,0 +1,36 @@
+# Writes a Debian changelog from CHANGELOG.md: each "## VERSION (YYYY-MM-DD)" section
+# becomes an entry, its "- " items the entry's "* " lines (continuation lines keep
+# their place), signed by the maintainer on the section's date.
+#   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=talvo
+#         -DMAINTAINER="Name <address>" -P debian-changelog.cmake
+file(STRINGS "${INPUT}" _lines)
+set(_out "")
+set(_open FALSE)
+macro(_close_entry)
+  if(_open)
+    execute_process(COMMAND date -u -R -d "${_date} 00:00:00 UTC" OUTPUT_VARIABLE _when
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(APPEND _out "\n -- ${MAINTAINER}  ${_when}\n")
+    set(_open FALSE)
+  endif()
+endmacro()
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^## ([0-9][^ ]*) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+    _close_entry()
+    if(NOT _out STREQUAL "")
+      string(APPEND _out "\n")
+    endif()
+    set(_date "${CMAKE_MATCH_2}")
+    string(APPEND _out "${PACKAGE} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    set(_open TRUE)
+  elseif(_open AND _line MATCHES "^- (.*)$")
+    string(APPEND _out "  * ${CMAKE_MATCH_1}\n")
+  elseif(_open AND _line MATCHES "^  ([^ ].*)$")
+    string(APPEND _out "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+_close_entry()
+if(_out STREQUAL "")
+  message(FATAL_ERROR "${INPUT}: no \"## VERSION (YYYY-MM-DD)\" section")
+endif()
+file(WRITE "${OUTPUT}" "${_out}")

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""The desktop launcher chooses the folder the viewer starts in.
+
+Usage: launcher_test.py LAUNCHER BUNDLED RECORD
+
+LAUNCHER was written for this test with a stand-in viewer that records its current
+directory and arguments into RECORD, and with BUNDLED as the bundled data folder; both
+paths hold blanks, quotes and a dollar sign. The user's own TALVO.DAT is taken from
+$XDG_DATA_HOME/talvo, or from ~/.local/share/talvo when XDG_DATA_HOME is unset, empty or
+not an absolute path; otherwise the bundled data.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+launcher, bundled, record = sys.argv[1:4]
+failures = []
+
+
+def start(env, args=(), cwd=None):
+    if os.path.exists(record):
+        os.unlink(record)
+    base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    done = subprocess.run([launcher, *args], env={**base, **env}, cwd=cwd, capture_output=True, text=True)
+    if done.returncode != 0:
+        return None, [f"exit {done.returncode}: {done.stderr}"]
+    with open(record, encoding="utf-8") as f:
+        lines = f.read().split("\n")[:-1]
+    return lines[0], lines[1:]
+
+
+with tempfile.TemporaryDirectory(prefix="launch it's \"odd\" $x ") as tmp:
+    home = os.path.join(tmp, "home of 'me'")
+    xdg = os.path.join(tmp, "data \"home\" $HOME")
+    elsewhere = os.path.join(tmp, "elsewhere")
+    for folder in (home, xdg, elsewhere, os.path.join(elsewhere, "rel", "talvo")):
+        os.makedirs(folder, exist_ok=True)
+    own_home = os.path.join(home, ".local", "share", "talvo")
+    own_xdg = os.path.join(xdg, "talvo")
+    open(os.path.join(elsewhere, "rel", "talvo", "TALVO.DAT"), "w").close()
+
+    def put(folder):
+        os.makedirs(folder, exist_ok=True)
+        open(os.path.join(folder, "TALVO.DAT"), "w").close()
+
+    cases = [
+        # what exists, environment, folder expected
+        ("nothing of the user's", lambda: None, {"HOME": home}, bundled),
+        ("the default folder", lambda: put(own_home), {"HOME": home}, own_home),
+        ("the default folder, XDG_DATA_HOME empty", lambda: None, {"HOME": home, "XDG_DATA_HOME": ""}, own_home),
+        ("XDG_DATA_HOME without a file there", lambda: None, {"HOME": home, "XDG_DATA_HOME": xdg}, bundled),
+        ("XDG_DATA_HOME with the file", lambda: put(own_xdg), {"HOME": home, "XDG_DATA_HOME": xdg}, own_xdg),
+        ("a relative XDG_DATA_HOME is ignored", lambda: None, {"HOME": home, "XDG_DATA_HOME": "rel"}, own_home),
+    ]
+    for name, prepare, env, expected in cases:
+        prepare()
+        folder, args = start(env, cwd=elsewhere)
+        if folder != expected:
+            failures.append(f"{name}: started in {folder!r}, not {expected!r} {args}")
+
+    os.unlink(os.path.join(own_home, "TALVO.DAT"))
+    folder, _ = start({"HOME": home, "XDG_DATA_HOME": "rel"}, cwd=elsewhere)
+    if folder != bundled:
+        failures.append(f"a relative XDG_DATA_HOME without a default file: started in {folder!r}")
+
+    args = ["-style", "a b", "it's", "$HOME", ""]
+    _, got = start({"HOME": home}, args)
+    if got != args:
+        failures.append(f"arguments {args!r} reached the viewer as {got!r}")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("the launcher chose the right folder in every case and passed the arguments on")

@@ -1,0 +1,21 @@
+# The newest release of CHANGELOG.md, the metainfo's newest release entry and the
+# project's version agree.
+#   cmake -DCHANGELOG=... -DMETAINFO=... -DVERSION=... -P release_check.cmake
+file(STRINGS "${CHANGELOG}" _heads REGEX "^## ")
+list(GET _heads 0 _newest)
+if(NOT _newest MATCHES "^## ([^ ]+) \\(([0-9-]+)\\)$")
+  message(FATAL_ERROR "CHANGELOG.md: the first section is \"${_newest}\", not \"## VERSION (YYYY-MM-DD)\"")
+endif()
+set(_version "${CMAKE_MATCH_1}")
+set(_date "${CMAKE_MATCH_2}")
+file(READ "${METAINFO}" _xml)
+if(NOT _xml MATCHES "<release version=\"([^\"]+)\" date=\"([^\"]+)\"")
+  message(FATAL_ERROR "${METAINFO}: no release entry")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL _version OR NOT CMAKE_MATCH_2 STREQUAL _date)
+  message(FATAL_ERROR "metainfo release ${CMAKE_MATCH_1} of ${CMAKE_MATCH_2}, CHANGELOG.md ${_version} of ${_date}")
+endif()
+if(NOT _version STREQUAL VERSION)
+  message(FATAL_ERROR "CHANGELOG.md's newest release is ${_version}, the project's version ${VERSION}")
+endif()
+message(STATUS "release ${_version} of ${_date} in CHANGELOG.md, the metainfo and the project")

@@ -1,0 +1,208 @@
+#include "export.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "catalogue.h"
+#include "catalogue_reader.h"
+#include "check.h"
+
+namespace {
+
+// Unicode code points of the bytes 80 to FF; 00 to 7F are the same in both.
+constexpr char16_t kCp850High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,  // B0
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,  // C8
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,  // D0
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,  // D8
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,  // E0
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,  // E8
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  // F0
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// One kept game with the date's parts as the file wrote them.
+struct Row {
+    const GameRecord* record;
+    int season, month, day, year;
+};
+
+class Collector : public LoadObserver {
+public:
+    void OnLine(const LineReport& r) override
+    {
+        if (r.outcome == LineOutcome::Accepted && r.record != nullptr)
+            rows.push_back({r.record, r.fields->season, r.fields->month, r.fields->day, r.fields->year});
+    }
+    void OnEnd(const ReadSummary& s) override { summary = s; }
+
+    std::vector<Row> rows;
+    ReadSummary summary{};
+};
+
+bool IsCalendarDate(int year, int month, int day)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The date as ISO 8601; one that is no calendar date (the viewer keeps 02/30/88 or
+// 13/01/88 too) as its numbers in the file's order, month/day/year.
+std::string DateText(const Row& row)
+{
+    char text[40];
+    int year = 1900 + row.year;
+    if (IsCalendarDate(year, row.month, row.day))
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, row.month, row.day);
+    else
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d", row.month, row.day, row.year);
+    return text;
+}
+
+// A game as the viewer shows it: winner first, the second side leading only when its
+// score is higher compared as unsigned 16-bit values (ties keep the file's order);
+// both scores 0 is a game not played.
+struct Shown {
+    const char* winner;
+    int winnerScore;
+    const char* loser;
+    int loserScore;
+    bool played;
+};
+
+Shown AsShown(const GameRecord& g)
+{
+    bool played = !(g.score1 == 0 && g.score2 == 0);
+    if (static_cast<std::uint16_t>(g.score1) < static_cast<std::uint16_t>(g.score2))
+        return {g.team2, g.score2, g.team1, g.score1, played};
+    return {g.team1, g.score1, g.team2, g.score2, played};
+}
+
+std::string Name(const char* name) { return Cp850ToUtf8(name, std::strlen(name)); }
+
+// A CSV field, quoted when it holds a comma, a quote, a line end or blanks at an end.
+std::string CsvField(const std::string& text)
+{
+    bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+                 (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string JsonString(const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7F) {
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void WriteCsv(const std::vector<Row>& rows, std::FILE* out)
+{
+    std::fputs("season,date,bowl,winner,winner_score,loser,loser_score,played\n", out);
+    for (const Row& row : rows) {
+        Shown s = AsShown(*row.record);
+        std::string line = std::to_string(row.season) + "," + CsvField(DateText(row)) + "," +
+                           CsvField(Name(row.record->bowl->name)) + "," + CsvField(Name(s.winner)) + "," +
+                           (s.played ? std::to_string(s.winnerScore) : "") + "," + CsvField(Name(s.loser)) +
+                           "," + (s.played ? std::to_string(s.loserScore) : "") + "," +
+                           (s.played ? "yes" : "no") + "\n";
+        std::fputs(line.c_str(), out);
+    }
+}
+
+void WriteJson(const std::vector<Row>& rows, std::FILE* out)
+{
+    std::fputs("[", out);
+    const char* separator = "\n";
+    for (const Row& row : rows) {
+        Shown s = AsShown(*row.record);
+        std::string item = std::string(separator) + "  {\"season\": " + std::to_string(row.season) +
+                           ", \"date\": " + JsonString(DateText(row)) +
+                           ", \"bowl\": " + JsonString(Name(row.record->bowl->name)) +
+                           ", \"winner\": " + JsonString(Name(s.winner)) +
+                           ", \"winner_score\": " + (s.played ? std::to_string(s.winnerScore) : "null") +
+                           ", \"loser\": " + JsonString(Name(s.loser)) +
+                           ", \"loser_score\": " + (s.played ? std::to_string(s.loserScore) : "null") +
+                           ", \"played\": " + (s.played ? "true" : "false") + "}";
+        std::fputs(item.c_str(), out);
+        separator = ",\n";
+    }
+    std::fputs(rows.empty() ? "]\n" : "\n]\n", out);
+}
+
+}  // namespace
+
+std::string Cp850ToUtf8(const char* bytes, std::size_t length)
+{
+    std::string out;
+    for (std::size_t k = 0; k < length; ++k) {
+        auto b = static_cast<unsigned char>(bytes[k]);
+        AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{kCp850High[b - 0x80]});
+    }
+    return out;
+}
+
+int ExportFile(const char* path, ExportFormat format, std::FILE* out, std::FILE* err)
+{
+    Collector collector;
+    if (!LoadForCheck(path, &collector, err))
+        return CHECK_UNREADABLE;
+    int status = CHECK_CLEAN;
+    if (collector.summary.end == ReadEnd::ReadError) {
+        std::fprintf(err, "talvo-check: %s: read error at line %ld: %s\n", EscapeText(path, std::strlen(path), false).c_str(),
+                     collector.summary.endLine, std::strerror(collector.summary.error));
+        status = CHECK_UNREADABLE;
+    } else if (format == ExportFormat::Csv) {
+        WriteCsv(collector.rows, out);
+    } else {
+        WriteJson(collector.rows, out);
+    }
+    ResetCatalogue();
+    return status;
+}

@@ -1,0 +1,14 @@
+// talvo-check's exports: every game the viewer keeps, in the order of the file, as CSV
+// or as JSON, with the names converted from code page 850 to UTF-8.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum class ExportFormat { Csv, Json };
+
+// Loads the file at path and writes its games to out. Returns a check exit status.
+int ExportFile(const char* path, ExportFormat format, std::FILE* out, std::FILE* err);
+
+// A text in code page 850 as UTF-8.
+std::string Cp850ToUtf8(const char* bytes, std::size_t length);
