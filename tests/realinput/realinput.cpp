@@ -299,7 +299,7 @@ private:
         if (!Ended(&status))
             return;
         pid_ = -1;
-        if (WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) && !SanitizerSpoke()) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !SanitizerSpoke()) {
             // The random user chose Exit (the menu, Alt with its letter): start again.
             Note("the viewer ended with status " + std::to_string(WEXITSTATUS(status)) + "; starting it again");
             ++restarts_;
@@ -342,7 +342,7 @@ private:
             int status = 0;
             if (Ended(&status)) {
                 pid_ = -1;
-                if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1))
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                     Fail("the viewer ended with status " + std::to_string(status) + " after Ctrl+X");
                 if (SanitizerSpoke())
                     Fail("the sanitizers reported an error");
