@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -174,4 +175,24 @@ TEST_F(MenuKeys, AfterADialogOrABoxEndsTheMainWindowHasTheKeys)
                KeyToFocus(Qt::Key_N);
            }),
            Do([] { EXPECT_EQ(PressesOf('n'), 1); })});
+}
+
+// Over a window of a few pixels in a corner, a box is still where the user can answer it.
+TEST_F(MenuKeys, ABoxOverATinyWindowInACornerStaysOnTheScreen)
+{
+    const LONG screenHeight = winsys::TheDriver().ScreenHeight();
+    WinSetWindowPos(frame_, NULLHANDLE, 0, screenHeight - 2, 2, 2, SWP_SIZE | SWP_MOVE);
+    ULONG result = 0;
+    Drive({Until([] {
+               QWidget* w = qtdriver::WidgetFor(winsys::ActiveModal());
+               return w != nullptr && w->isVisible() && w->isActiveWindow();
+           }),
+           Do([] {
+               QWidget* box = qtdriver::WidgetFor(winsys::ActiveModal());
+               const QRect room = box->screen()->availableGeometry();
+               EXPECT_TRUE(room.contains(box->geometry())) << box->geometry().x() << "," << box->geometry().y();
+               KeyToFocus(Qt::Key_Escape);
+           })},
+          [&] { result = WinMessageBox(HWND_DESKTOP, client_, "No bowl games on file for this year", "19", 1, MB_OK); });
+    EXPECT_EQ(result, MBID_OK);
 }

@@ -261,14 +261,16 @@ private:
         for (int i = 0; i < 600; ++i) {
             CheckAlive();
             const auto r = Ask();
-            if (r && r->Has("frame") && r->Has("viewMode")) {
+            // Started: its window is on the screen and has the keyboard.
+            if (r && r->Has("frame") && r->Has("viewMode") && r->All("frame")[0].size() > 4 &&
+                r->All("frame")[0][4] == "1") {
                 last_ = *r;
                 LoadCatalogue(*r);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        Fail("the viewer did not show its window within 30 s");
+        Fail("the viewer's window was not on the screen and active within 30 s");
     }
 
     void LoadCatalogue(const struct Report& r)
@@ -468,21 +470,18 @@ private:
         Pause(4);
     }
 
-    // Whether a point is on the screen and on one of the viewer's windows. The random user
-    // clicks only there: a click on the desktop gives the keyboard away, as it should.
+    // Whether a point is on the screen and on a window, not on the bare desktop. The
+    // random user clicks only there: a click on the desktop gives the keyboard away, as
+    // it should. Asked of the X server at the moment, since the last report may be older
+    // than a dialog that has just closed.
     bool OnViewer(int x, int y)
     {
         if (x < 0 || y < 0 || x >= DisplayWidth(display_, 0) || y >= DisplayHeight(display_, 0))
             return false;
-        std::vector<Rect> windows{last_.Frame()};
-        for (const Words& m : last_.All("modal"))
-            windows.push_back(Report::RectAt(m, 2));
-        for (const Words& p : last_.All("popup"))
-            windows.push_back(Report::RectAt(p, 3));
-        for (const Rect& r : windows)
-            if (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h)
-                return true;
-        return false;
+        const ::Window root = DefaultRootWindow(display_);
+        ::Window child = None;
+        int wx = 0, wy = 0;
+        return XTranslateCoordinates(display_, root, root, x, y, &wx, &wy, &child) && child != None;
     }
 
     bool Outside(int x, int y)
