@@ -419,6 +419,19 @@ private:
         Fail("the viewer does not answer or does not settle");
     }
 
+    // A settled report in which `holds` is true, waiting up to three seconds for it (a
+    // loaded machine may deliver the input late); else the last settled one.
+    template <class Holds>
+    struct Report SettledWhen(Holds holds)
+    {
+        struct Report r = Settled();
+        for (int i = 0; i < 30 && !holds(r); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            r = Settled();
+        }
+        return r;
+    }
+
     // ------------------------------------------------------------ X input
     void Pause(int ms = 8) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -891,10 +904,11 @@ private:
     {
         Note("road: Ctrl+Y, 1987, Enter");
         Key(XK_y, ControlMask);
-        Expect(Settled().Modals() == 1, "Ctrl+Y did not open the Year dialog");
+        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 1; }).Modals() == 1,
+               "Ctrl+Y did not open the Year dialog");
         TypeText("1987");
         Key(XK_Return);
-        struct Report r = Settled();
+        struct Report r = SettledWhen([](const struct Report& x) { return x.Modals() == 0; });
         Expect(r.Modals() == 0 && r.Int("viewMode") == 1 && r.Int("currentYear") == 1987,
                "the Year dialog did not show 1987");
 
@@ -903,11 +917,13 @@ private:
         Expect(!menus.empty(), "no menu bar reported");
         const Rect options = Report::RectAt(menus[0], 2);
         Click(options.Cx(), options.Cy());
-        Expect(Settled().Popup(), "clicking Options opened no pull-down");
+        Expect(SettledWhen([](const struct Report& x) { return x.Popup(); }).Popup(),
+               "clicking Options opened no pull-down");
         Key(XK_Escape);
-        Expect(!Settled().Popup(), "Escape did not close the pull-down");
+        Expect(!SettledWhen([](const struct Report& x) { return !x.Popup(); }).Popup(),
+               "Escape did not close the pull-down");
         Key(XK_n);
-        r = Settled();
+        r = SettledWhen([](const struct Report& x) { return x.Int("currentYear") == 1988; });
         Expect(r.Int("currentYear") == 1988, "after Options and Escape the key n did not step the year (year " +
                                                  std::to_string(r.Int("currentYear")) + ")");
 
@@ -915,9 +931,11 @@ private:
         Key(XK_Alt_L);
         Settled();
         Key(XK_y, ControlMask);
-        Expect(Settled().Modals() == 1, "after Alt alone Ctrl+Y did not open the Year dialog");
+        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 1; }).Modals() == 1,
+               "after Alt alone Ctrl+Y did not open the Year dialog");
         Key(XK_Escape);
-        Expect(Settled().Modals() == 0, "Escape did not close the Year dialog");
+        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 0; }).Modals() == 0,
+               "Escape did not close the Year dialog");
 
         Note("road: scroll down, then double-click a bowl name");
         for (const Words& p : last_.All("barpart"))
@@ -926,7 +944,7 @@ private:
                     const Rect down = Report::RectAt(p, 2);
                     Click(down.Cx(), down.Cy());
                 }
-        r = Settled();
+        r = SettledWhen([](const struct Report& x) { return x.Int("scrollLine") == 3; });
         Expect(r.Int("scrollLine") == 3, "three clicks on the down arrow did not scroll three lines");
         CheckState(r);
         const Rect client = r.Client();
@@ -937,7 +955,7 @@ private:
                 y < client.y || y >= client.y + client.h)
                 continue;
             DoubleClick(x, y);
-            r = Settled();
+            r = SettledWhen([](const struct Report& x) { return x.Int("viewMode") == 2; });
             Expect(r.Int("viewMode") == 2 && r.Int("scrollLine") == 0, "the double-click did not show the bowl from the top");
             CheckState(r);   // the bars at 0 with the view
             return;
@@ -994,8 +1012,10 @@ private:
             if (last_.Modals() == 0 && !last_.Popup() && last_.Int("menubar", 0) == 0)
                 return true;
             Note("Escape (closing what is open)");
+            const int modals = last_.Modals();
+            const bool popup = last_.Popup();
             Key(XK_Escape);
-            Settled();
+            SettledWhen([&](const struct Report& x) { return x.Modals() < modals || (popup && !x.Popup()); });
         }
         return last_.Modals() == 0 && !last_.Popup();
     }
@@ -1032,7 +1052,9 @@ private:
                                         : mode == 2 ? catalogue_.bowlCount : catalogue_.teamCount;
             Note("probe: key n");
             Key(XK_n);
-            const struct Report after = Settled();
+            const int was = before.Int(field);
+            const struct Report after =
+                SettledWhen([&](const struct Report& x) { return x.Modals() > 0 || x.Int(field) != was || count <= 1; });
             if (after.Modals() > 0)
                 return;   // the step showed a refused season's box: the keys arrived
             if (count > 1 && after.Int(field) == before.Int(field))
@@ -1046,13 +1068,13 @@ private:
         }
         Note("probe: Ctrl+Y");
         Key(XK_y, ControlMask);
-        const struct Report after = Settled();
+        const struct Report after = SettledWhen([](const struct Report& x) { return x.Modals() == 1; });
         if (after.Modals() != 1)
             Fail("Ctrl+Y did not open the Year dialog" +
                  std::string(before.Int("menubar") ? " (the menu bar held the keyboard)" : ""));
         Note("probe: Escape");
         Key(XK_Escape);
-        if (Settled().Modals() != 0)
+        if (SettledWhen([](const struct Report& x) { return x.Modals() == 0; }).Modals() != 0)
             Fail("Escape did not close the Year dialog");
     }
 
