@@ -116,8 +116,11 @@ MRESULT ChoiceOk(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const ChoiceDialo
         DosBeep(d.beepFrequency, BEEP_MS);
         WinMessageBox(HWND_DESKTOP, hwndClient, d.notFoundText, d.rememberedText,
                       NOT_FOUND_BOX_ID, MB_OK | MB_ICONEXCLAMATION);
-        // The dialog stays open with the typed text for another try.
+        // The dialog stays open with the typed text for another try. The main window
+        // shows the title screen behind it at once: the old view's names and n/p would
+        // otherwise keep acting on a view that is gone.
         ShowFromTop(VIEW_TITLE);
+        WinInvalidateRect(hwndClient, nullptr, FALSE);
         return 0;
     }
     *d.currentIndex = found;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Retakes the README's screenshots (docs/screenshots/*.png) from the real viewer on the
-# bundled data, under a virtual X display, driving it with xdotool as a user would.
-# Needs xvfb-run, xdotool and ImageMagick's import. TALVO_BUILD_DIR chooses another build
-# folder than build/release.
+# bundled data: under the openbox window manager on a virtual X display, so that every
+# window shows its real decoration, driven with xdotool as a user would; then the main
+# window once more as a native Wayland client of weston's headless compositor
+# (wayland-title.png), where weston-screenshooter can take the screen.
+# Needs the test packages (scripts/deps.sh test installs them). TALVO_BUILD_DIR chooses
+# another build folder than build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,27 +14,61 @@ build=${TALVO_BUILD_DIR:-build/release}
 case "$build" in /*) ;; *) build=$root/$build ;; esac
 export TALVO_BUILD_DIR=$build
 
-if [ "${1:-}" != --inside ]; then
-  missing=()
-  command -v xvfb-run >/dev/null || missing+=(xvfb)
-  command -v xauth >/dev/null || missing+=(xauth)
-  command -v xdotool >/dev/null || missing+=(xdotool)
-  command -v import >/dev/null || missing+=(imagemagick)
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "screenshots.sh needs these Debian packages; install them with:" >&2
-    echo "  apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  scripts/deps.sh build
-  jobs=$(nproc 2>/dev/null || echo 2)
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_TESTS=OFF -DTALVO_BENCHMARKS=OFF >/dev/null
-  cmake --build "$build" -j "$jobs" --target talvo
-  # One X server for the whole run; the rest of this script runs inside it.
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside
-fi
+case "${1:-}" in
+  --inside-openbox) ;;
+  --inside-weston)
+    # The title screen on Wayland: the desktop alone, then with the viewer; the picture is
+    # the part of the screen that changed, the window with the decoration Qt draws there.
+    shots=$(mktemp -d)
+    trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$shots"' EXIT
+    unset QT_QPA_PLATFORM    # Qt chooses Wayland from WAYLAND_DISPLAY
+    shoot_screen() {
+      local before
+      before=$(ls "$shots")
+      (cd "$shots" && weston-screenshooter >/dev/null)
+      comm -13 <(echo "$before") <(ls "$shots") | head -n 1
+    }
+    sleep 1
+    empty=$(shoot_screen)
+    (cd "$root/data" && exec "$build/app/talvo") &
+    pid=$!
+    sleep 3
+    kill -0 "$pid" || { echo "screenshots.sh: the viewer did not start on Wayland" >&2; exit 1; }
+    full=$(shoot_screen)
+    [ -n "$empty" ] && [ -n "$full" ] || { echo "screenshots.sh: weston-screenshooter took nothing" >&2; exit 1; }
+    # The panel's clock may change between the two: the top rows do not count.
+    compare "$shots/$empty" "$shots/$full" -compose src -highlight-color white \
+            -lowlight-color black "$shots/changed.png" || true
+    box=$(convert "$shots/changed.png" -fill black -draw "rectangle 0,0 100000,39" -format %@ info:)
+    case "$box" in *x*+*+*) ;; *) echo "screenshots.sh: the viewer is not on the Wayland screen" >&2; exit 1 ;; esac
+    convert "$shots/$full" -crop "$box" +repage "$out/wayland-title.png"
+    echo "wrote docs/screenshots/wayland-title.png"
+    kill "$pid" 2>/dev/null || true
+    exit 0
+    ;;
+  *)
+    missing=()
+    for tool in Xvfb openbox weston weston-screenshooter xdotool xprop xwininfo import compare; do
+      command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+      echo "screenshots.sh needs ${missing[*]}; install the test packages with: scripts/deps.sh test" >&2
+      exit 1
+    fi
+    scripts/deps.sh build
+    jobs=$(nproc 2>/dev/null || echo 2)
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_TESTS=OFF -DTALVO_BENCHMARKS=OFF >/dev/null
+    cmake --build "$build" -j "$jobs" --target talvo
+    mkdir -p "$out"
+    # One display server for each part; the rest of this script runs inside it.
+    tests/desktop/run-under.sh openbox "$0" --inside-openbox
+    if ! tests/desktop/run-under.sh weston "$0" --inside-weston; then
+      echo "screenshots.sh: no Wayland picture (weston could not take one); the others are done" >&2
+    fi
+    exit 0
+    ;;
+esac
 
-mkdir -p "$out"
-unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 
 cd "$root/data"
@@ -69,11 +106,16 @@ wait_gone() {
   fail "the window '$1' did not close"
 }
 
-# Screen rectangle of a window: "X Y W H".
+# Screen rectangle of a window with the decoration the window manager gave it: "X Y W H".
 geometry() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
+  local info x y w h left right top bottom
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9]\+' | tr '\n' ' ') || true
+  echo "$((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))"
 }
 
 # Saves the smallest rectangle holding all the given windows as $out/$1.
@@ -95,7 +137,7 @@ shoot() {
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
 
 main=$(find_window "")
-xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 1
 shoot title.png "$main"
 

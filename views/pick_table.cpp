@@ -41,7 +41,15 @@ void ClearPicks()
 
 void DrawPickText(POINTL point, LONG count, const char* text, std::uint8_t kind)
 {
+    // A text that is recorded is drawn with its kind as the tag, which tells the window
+    // system that a double-click opens it (keyboard and assistive-technology users
+    // reach it through that); the others are drawn untagged.
+    const bool recorded = pickTable != nullptr && pickCount < PICK_CAPACITY && kind != PICK_NONE;
+    if (recorded)
+        GpiSetTag(paintPS, kind);
     GpiCharStringAt(paintPS, &point, count, text);
+    if (recorded)
+        GpiSetTag(paintPS, 0);
 
     // Without a table (nothing loaded yet) the text is only drawn.
     if (pickTable == nullptr || pickCount >= PICK_CAPACITY)
@@ -102,9 +110,18 @@ LONG HalfLine()
     return static_cast<SHORT>(lineHeight / 2);
 }
 
+void NameView(const char* name)
+{
+    char shown[40] = "";
+    WinQueryWindowText(hwndClient, static_cast<LONG>(sizeof shown), shown);
+    if (std::strcmp(shown, name) != 0)
+        WinSetWindowText(hwndClient, name);
+}
+
 void PaintTitleScreen(HPS hps, const RECTL& rect)
 {
     ClearPicks();
+    NameView("Talvorama");
     RECTL area = rect;
     WinDrawText(hps, -1, "Talvorama", &area, CLR_WHITE, CLR_BACKGROUND, DT_CENTER | DT_VCENTER);
 }

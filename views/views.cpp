@@ -121,6 +121,8 @@ void PaintYearView()
     }
 
     char text[40];
+    std::snprintf(text, sizeof text, "%d season", currentYear);
+    NameView(text);
     std::snprintf(text, sizeof text, "%d %s", currentYear, "TALVORAMA");
     POINTL point{0, FirstBaseline()};
     GpiSetColor(paintPS, CLR_DARKPINK);
@@ -176,6 +178,8 @@ void PaintBowlView()
     CopyName(bowlText, bowl.name);
 
     char text[40];
+    std::snprintf(text, sizeof text, "%s Bowl results", bowlText);
+    NameView(text);
     std::snprintf(text, sizeof text, "%s Bowl Results", bowlText);
     POINTL point{0, FirstBaseline()};
     GpiSetColor(paintPS, CLR_DARKCYAN);
@@ -223,6 +227,7 @@ void PaintTeamView()
     }
 
     CopyName(teamText, teamTable[currentTeam]);
+    NameView(teamText);
 
     static constexpr char heading[] = "BOWL GAME PARTICIPATION FOR";
     POINTL point{0, FirstBaseline()};

@@ -32,6 +32,11 @@ LONG FirstBaseline();
 // Half a line down: lineHeight / 2, truncated toward zero.
 LONG HalfLine();
 
+// Names the main client window after the view it shows ("1987 season", "Rose Bowl
+// results", a team's name, "Talvorama"): what assistive technology reads as the page's
+// name. Set only when it changes.
+void NameView(const char* name);
+
 // The title screen: empties the pick table and draws "Talvorama" in white, centred in
 // the rectangle. The main window's paint and the views' fallback both use it.
 void PaintTitleScreen(HPS hps, const RECTL& rect);

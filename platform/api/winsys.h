@@ -404,6 +404,11 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren);
 
 BOOL GpiSetColor(HPS hps, LONG colour);
 BOOL GpiSetBackColor(HPS hps, LONG colour);
+// The tag recorded with each text drawn from now on; 0, the start value, for none. A text
+// drawn with a tag is a link: a place a double-click opens. The window system offers it
+// to keyboard and assistive-technology users as such (Tab reaches it, Enter and the
+// link's action double-click it); what the tag's value means is the program's.
+BOOL GpiSetTag(HPS hps, LONG tag);
 LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCSZ text);
 BOOL GpiMove(HPS hps, const POINTL* point);
 LONG GpiLine(HPS hps, const POINTL* point);

@@ -83,6 +83,7 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         const HWND owner = w->owner;
         const ULONG id = w->id;
         const SHORT position = w->position;
+        DropLinkFocus(owner);
         WinSendMsg(owner, w->vertical ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(SHORT(id)),
                    MPFROM2SHORT(position, SHORT(command)));
         return TRUE;

@@ -35,6 +35,7 @@ struct DrawOp {
     POINTL from{};             // Text: baseline start; Line: start point
     POINTL to{};               // Line: end point
     std::string text;          // Text: the bytes (code page 850)
+    LONG tag = 0;              // Text: the presentation space's tag (GpiSetTag); not 0: a link
 };
 
 struct Window {
@@ -89,6 +90,12 @@ struct Window {
     RECTL invalidRect{};
     RECTL lastPaintClip{};
     std::vector<DrawOp> drawing;
+
+    // Client windows: the keyboard focus on a link of the last paint (a tagged text),
+    // counted among the links in drawing order, or -1 (links.cpp).
+    int linkFocus = -1;
+    int revealSteps = 0;         // scroll commands left to bring the focused link into view
+    POINTL revealFrom{};         // where the focused link stood when the last were sent
 };
 
 // Metrics a driver gives the core.
@@ -112,6 +119,7 @@ enum class Change : std::uint8_t {
     Painted,     // `drawing` was replaced by a finished paint
     Invalidated, // the window needs a paint: the core will make one when its queue is empty
     Pointer,     // the pointer shape changed (see CurrentPointer)
+    LinkFocus,   // linkFocus moved (the focused link is drawn framed)
 };
 
 class Driver {
@@ -159,9 +167,20 @@ const Window* Find(HWND hwnd);
 HWND MainFrame();                    // the first frame created since WinInitialize
 HWND ActiveModal();                  // innermost running dialog or message box, or NULLHANDLE
 HWND FocusWindow();
+HWND DefaultButton(HWND dialog);     // what Enter presses: a focused push button, else the
+                                     // first BS_DEFAULT one; NULLHANDLE when there is none
 LONG CurrentPointer();               // SPTR_* last set, SPTR_ARROW at start
 bool HasPendingWork();               // posted messages, queued input, or an invalid window
 RECTL ScreenRect(HWND hwnd);         // a window's rectangle in screen coordinates
+
+// A drawn text's box in its window's coordinates: from its start to its advance, from
+// the bottom of the descenders to the top of the ascenders.
+RECTL TextBox(const Window& window, const DrawOp& text);
+// The point a double-click on a link is given at: inside the part of its box above the
+// baseline, where the program's own place for it lies.
+POINTL LinkPoint(const Window& window, const DrawOp& text);
+// The drawn text of the link that has the keyboard focus, or nullptr.
+const DrawOp* FocusedLink(const Window& window);
 
 // A test-only report of the program's own state (text lines), which a driver hands out
 // when a test asks for it; the program's executable may register one. Off by default.

@@ -54,6 +54,7 @@ struct PresentationSpace {
     LONG foreground = CLR_NEUTRAL;
     LONG background = CLR_BACKGROUND;
     POINTL current{0, 0};
+    LONG tag = 0;               // recorded with each text (GpiSetTag)
     RECTL clip{};
     std::vector<DrawOp> record;
 };
@@ -110,6 +111,13 @@ MRESULT EntryProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT ListBoxProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT ButtonProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT MessageBoxProc(HWND, ULONG, MPARAM, MPARAM);
+
+// Links of client windows (links.cpp): the keys default processing gives them, a new
+// record after a paint (`before` is the one it replaced), and a scroll command of the
+// user's own, which drops the focus on a link.
+MRESULT LinkKey(HWND client, MPARAM mp1, MPARAM mp2);
+void LinksPainted(Window& client, const std::vector<DrawOp>& before);
+void DropLinkFocus(HWND client);
 
 // Dialog helpers.
 void SetFocusTo(HWND hwnd);

@@ -7,14 +7,7 @@
 using namespace winsys;
 using namespace winsys::detail;
 
-namespace {
-
-bool TakesFocus(const Window& c)
-{
-    return c.visible && c.enabled && (c.style & WS_TABSTOP) &&
-           (c.kind == WindowKind::Entry || c.kind == WindowKind::ListBox ||
-            c.kind == WindowKind::Button);
-}
+namespace winsys {
 
 // The dialog's default button: a focused push button, else the first BS_DEFAULT one.
 HWND DefaultButton(HWND dialog)
@@ -30,6 +23,17 @@ HWND DefaultButton(HWND dialog)
             c != nullptr && c->kind == WindowKind::Button && (c->style & BS_DEFAULT))
             return child;
     return NULLHANDLE;
+}
+
+}  // namespace winsys
+
+namespace {
+
+bool TakesFocus(const Window& c)
+{
+    return c.visible && c.enabled && (c.style & WS_TABSTOP) &&
+           (c.kind == WindowKind::Entry || c.kind == WindowKind::ListBox ||
+            c.kind == WindowKind::Button);
 }
 
 void MoveFocus(HWND dialog, bool forward)
@@ -100,9 +104,14 @@ HWND FirstTabStop(HWND dialog)
 
 }  // namespace winsys::detail
 
-MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
+    case WM_CHAR:
+        // A client window's Tab, Enter and Escape reach the links it drew.
+        if (const Window* w = Get(hwnd); w != nullptr && w->kind == WindowKind::Client)
+            return LinkKey(hwnd, mp1, mp2);
+        return 0;
     case WM_CLOSE:
         Post(NULLHANDLE, WM_QUIT, 0, 0);
         return 0;

@@ -95,6 +95,7 @@ bool Translate(const Input& in, QMSG& out)
             return false;
         const USHORT command = USHORT(in.a);
         const SHORT pos = command == SB_SLIDERTRACK ? SHORT(in.b) : bar->position;
+        DropLinkFocus(bar->owner);
         out = QMSG{bar->owner, bar->vertical ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(SHORT(bar->id)),
                    MPFROM2SHORT(pos, SHORT(command)), 0, {}};
         return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace winsys;
 using namespace winsys::detail;
@@ -88,10 +89,13 @@ BOOL WinEndPaint(HPS hps)
         return FALSE;
     const HWND hwnd = ps->hwnd;
     if (Window* w = Get(hwnd)) {
-        w->drawing = std::move(ps->record);
+        std::vector<DrawOp> before = std::exchange(w->drawing, std::move(ps->record));
         w->lastPaintClip = ps->clip;
+        S().spaces.erase(hps);
+        LinksPainted(*w, before);
+    } else {
+        S().spaces.erase(hps);
     }
-    S().spaces.erase(hps);
     Notify(hwnd, Change::Painted);
     return TRUE;
 }
@@ -156,6 +160,7 @@ LONG WinDrawText(HPS hps, LONG count, PCSZ text, RECTL* rect, LONG foreground, L
     op.colour = foreground;
     op.from = POINTL{x, y};
     op.text.assign(text, std::size_t(n));
+    op.tag = ps->tag;
     Record(*ps, std::move(op));
     return n;
 }
@@ -209,10 +214,20 @@ LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCSZ text)
     op.from = *point;
     if (n > 0)
         op.text.assign(text, std::size_t(n));
+    op.tag = ps->tag;
     // The current position moves on to where a following text would start.
     ps->current = POINTL{point->x + Width(*ps, text, n), point->y};
     Record(*ps, std::move(op));
     return 1;
+}
+
+BOOL GpiSetTag(HPS hps, LONG tag)
+{
+    PresentationSpace* ps = Space(hps);
+    if (ps == nullptr)
+        return FALSE;
+    ps->tag = tag;
+    return TRUE;
 }
 
 BOOL GpiMove(HPS hps, const POINTL* point)

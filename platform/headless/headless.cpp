@@ -286,6 +286,18 @@ void Escape()
     KeyRelease(VK_ESC, 0x1B);
 }
 
+void Tab()
+{
+    KeyPress(VK_TAB, 0x09);
+    KeyRelease(VK_TAB, 0x09);
+}
+
+void BackTab()
+{
+    KeyPress(VK_BACKTAB, 0, 0, KC_SHIFT);
+    KeyRelease(VK_BACKTAB, 0, 0, KC_SHIFT);
+}
+
 void F1()
 {
     KeyPress(VK_F1);
@@ -403,6 +415,13 @@ ScrollState ScrollBarState(bool vertical)
 HWND MainClient() { return R().client; }
 
 const std::vector<DrawOp>& Drawing() { return R().drawing; }
+
+std::string FocusedLinkText()
+{
+    const Window* client = Find(R().client);
+    const DrawOp* op = client != nullptr ? FocusedLink(*client) : nullptr;
+    return op != nullptr ? op->text : std::string();
+}
 
 std::string DescribeDrawing()
 {

@@ -31,6 +31,8 @@ void Char(USHORT character);     // a character key pressed and released
 void Ctrl(char letter);          // Ctrl with a letter, pressed and released
 void Enter();                    // VK_NEWLINE pressed and released
 void Escape();                   // VK_ESC pressed and released
+void Tab();                      // Tab pressed and released
+void BackTab();                  // Shift+Tab (VK_BACKTAB) pressed and released
 void F1();
 void DoubleClick(LONG x, LONG y);          // in the main client window's coordinates
 void Resize(LONG cx, LONG cy);             // the main frame's new size
@@ -82,6 +84,9 @@ struct ScrollState {
 ScrollState ScrollBarState(bool vertical);    // the main frame's bars
 HWND MainClient();
 const std::vector<winsys::DrawOp>& Drawing(); // the main client's last paint
+// The bytes of the link (a text drawn with a tag) that the keyboard focus is on in the
+// main client, or "" when it is on none.
+std::string FocusedLinkText();
 
 // What the main window shows, as text: one line per drawn text ("text X Y COLOUR
 // \"bytes\""), line ("line X1 Y1 X2 Y2 COLOUR") and filled rectangle, then the scroll

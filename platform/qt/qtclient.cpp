@@ -1,6 +1,7 @@
 // The client window: shows the drawing record of the window's last paint in the colours
 // of the default colour table, and reports keys, double-clicks and the wheel.
 #include "qtinternal.h"
+#include "qtaccessible.h"
 #include "qtclient.h"
 #include "qtframe.h"
 #include "qtinput.h"
@@ -36,6 +37,28 @@ ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    InstallClientAccessibility();
+}
+
+void ClientWidget::ShowLinkFocus(const winsys::Window& window)
+{
+    update();
+    ClientLinkFocusChanged(this, window);
+}
+
+void ClientWidget::PaintLinkFocus(QPainter& painter) const
+{
+    // A white frame one pixel outside the focused link's box, over whatever shows.
+    const winsys::Window* w = winsys::Find(hwnd_);
+    const winsys::DrawOp* op = w != nullptr ? winsys::FocusedLink(*w) : nullptr;
+    if (op == nullptr)
+        return;
+    const RECTL box = winsys::TextBox(*w, *op);
+    painter.setClipping(false);
+    painter.setPen(QPen(ColourFor(CLR_WHITE), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(box.xLeft - 1, height() - box.yTop - 1, box.xRight - box.xLeft + 1,
+                           box.yTop - box.yBottom + 1));
 }
 
 namespace {
@@ -112,6 +135,7 @@ std::size_t CoveringFill(const winsys::Window& window, int w, int h)
 
 void ClientWidget::Render(const winsys::Window& window)
 {
+    ClientPagePainted(this, window);
     const int w = std::max<LONG>(window.cx, 0);
     const int h = std::max<LONG>(window.cy, 0);
     const std::size_t cover = w == 0 || h == 0 ? window.drawing.size() : CoveringFill(window, w, h);
@@ -165,6 +189,7 @@ void ClientWidget::paintEvent(QPaintEvent* event)
     if (!picture_.isNull()) {
         painter.fillRect(event->rect(), Qt::black);
         painter.drawImage(0, height() - picture_.height(), picture_);
+        PaintLinkFocus(painter);
         return;
     }
     // What the record covers, at the bottom left; black around it once the widget has
@@ -177,6 +202,7 @@ void ClientWidget::paintEvent(QPaintEvent* event)
     }
     if (!recorded.isEmpty())
         Draw(painter, height(), record_);
+    PaintLinkFocus(painter);
 }
 
 void ClientWidget::ReportKey(QKeyEvent* event)

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class QPainter;
+
 namespace qtdriver {
 
 // A client window: shows the drawing record of its last paint.
@@ -21,6 +23,9 @@ public:
     // that covers the whole window with a fill is painted straight from its record; one
     // that leaves earlier drawing showing is drawn over a picture of what was shown.
     void Render(const winsys::Window& window);
+    // The keyboard focus on the window's links moved: shown framed, and told to
+    // assistive technology.
+    void ShowLinkFocus(const winsys::Window& window);
 
     // One recorded operation, its text already in characters.
     struct Shape {
@@ -43,6 +48,7 @@ protected:
 private:
     void ReportKey(QKeyEvent* event);
     QImage RecordPicture() const;
+    void PaintLinkFocus(QPainter& painter) const;
 
     HWND hwnd_;
     std::vector<Shape> record_;   // painted on every paint event, bottom-left anchored

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace qtdriver {
 namespace {
@@ -36,6 +38,29 @@ const ICONDEF* IconOfControl(const Window& w)
             id |= static_cast<ULONG>(static_cast<unsigned char>(w.text[2])) << 8;
     }
     return IconById(id);
+}
+
+// An entry field or a list is named after the text control just before it in the
+// dialog ("Year:", "Bowls"), as a reader announces it, and that label points at it.
+void NameByLabel(const Window& control, QWidget* widget)
+{
+    const Window* dialog = winsys::Find(control.parent);
+    if (dialog == nullptr)
+        return;
+    const auto at = std::find(dialog->children.begin(), dialog->children.end(), control.hwnd);
+    for (auto it = at; it != dialog->children.begin();) {
+        const Window* c = winsys::Find(*--it);
+        if (c == nullptr)
+            continue;
+        if (c->kind != WindowKind::Static)
+            return;   // the text before another control is that one's
+        if (StaticKind(*c) != SS_TEXT)
+            continue;
+        widget->setAccessibleName(FromCp850(c->text).remove(QLatin1Char('~')));
+        if (auto* label = qobject_cast<QLabel*>(WidgetFor(c->hwnd)))
+            label->setBuddy(widget);
+        return;
+    }
 }
 
 }  // namespace
@@ -70,11 +95,14 @@ QWidget* QtDriver::MakeControl(const Window& w, QWidget* parent)
         SetHandle(edit, hwnd);
         QObject::connect(edit, &QLineEdit::textEdited, edit,
                          [this, hwnd](const QString& text) { ReportEntry(hwnd, text); });
+        NameByLabel(w, edit);
         return edit;
     }
     case WindowKind::ListBox: {
-        return new ListWidget(hwnd, parent,
-                              [this, hwnd](int row, bool doubleClick) { ReportRow(hwnd, row, doubleClick); });
+        auto* list = new ListWidget(hwnd, parent,
+                                    [this, hwnd](int row, bool doubleClick) { ReportRow(hwnd, row, doubleClick); });
+        NameByLabel(w, list);
+        return list;
     }
     case WindowKind::Button: {
         auto* button = new QPushButton(parent);
@@ -249,6 +277,29 @@ void ListWidget::focusInEvent(QFocusEvent* event)
         const QSignalBlocker block(this);
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+    viewport()->update();
+}
+
+void ListWidget::focusOutEvent(QFocusEvent* event)
+{
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListWidget::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    // The style marks the focus on the current row; with no current row it would mark
+    // nothing. The focus then shows on the first row, where the first key goes (on the
+    // whole list when it is empty), as the style draws a focus frame.
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = count() > 0 ? visualItemRect(item(0)) : viewport()->rect();
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 BackgroundWidget::BackgroundWidget(QWidget* parent) : QWidget(parent)

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
+#include <QKeySequence>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -30,6 +32,91 @@ void FrameWidget::closeEvent(QCloseEvent* event)
     event->ignore();
     winsys::input::Close(hwnd_);
 }
+
+namespace {
+
+// The menu bar's corner button sits in the bar's corner but belongs to the bar's parent,
+// where assistive technology finds it (a bar offers only its menu items): an empty
+// stand-in of the button's size keeps its room in the bar, and the button follows it.
+class CornerFollower : public QObject {
+public:
+    CornerFollower(QWidget* standIn, QWidget* button) : QObject(standIn), standIn_(standIn), button_(button) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            Follow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Follow()
+    {
+        if (!button_)
+            return;
+        QWidget* holder = button_->parentWidget();
+        button_->setGeometry(QRect(standIn_->mapTo(holder, QPoint(0, 0)), standIn_->size()));
+        button_->setVisible(standIn_->isVisible());
+        button_->raise();
+    }
+
+    QWidget* standIn_;
+    QPointer<QWidget> button_;
+};
+
+// Empty, as large as the button it keeps room for.
+class StandIn : public QWidget {
+public:
+    StandIn(QSize size, QWidget* parent) : QWidget(parent), size_(size) { setFixedSize(size); }
+    QSize sizeHint() const override { return size_; }
+
+private:
+    QSize size_;
+};
+
+void PutInCorner(QMenuBar* bar, QWidget* corner)
+{
+    QWidget* holder = bar->parentWidget();
+    if (holder == nullptr) {
+        bar->setCornerWidget(corner, Qt::TopRightCorner);
+        return;
+    }
+    auto* standIn = new StandIn(corner->sizeHint(), bar);
+    corner->setParent(holder);
+    auto* follower = new CornerFollower(standIn, corner);
+    standIn->installEventFilter(follower);
+    bar->installEventFilter(follower);   // the bar moves with the frame's layout
+    QObject::connect(standIn, &QObject::destroyed, corner, &QObject::deleteLater);
+    bar->setCornerWidget(standIn, Qt::TopRightCorner);
+}
+
+// A pull-down item's text before the tab, and the key name after it as the item's
+// shortcut: shown at the right and read as the item's accelerator. Only a focused menu
+// bar would act on it; the keys themselves are the core's accelerators.
+void SetItemText(QAction* action, const QString& text)
+{
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    const QKeySequence keys = tab < 0 ? QKeySequence()
+                                      : QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText);
+    if (keys.isEmpty()) {
+        action->setText(text);
+        return;
+    }
+    action->setText(text.left(tab));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+}  // namespace
 
 winsys::FrameMetrics QtDriver::QueryFrameMetrics(const Window& frame)
 {
@@ -126,7 +213,7 @@ QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent
                 QObject::connect(button, &QToolButton::clicked, bar, choose(item.id));
                 row->addWidget(line);
                 row->addWidget(button);
-                bar->setCornerWidget(corner, Qt::TopRightCorner);
+                PutInCorner(bar, corner);
             } else if (item.style & MIS_SUBMENU) {
                 pullDown = bar->addMenu(text);
                 pullDown->menuAction()->setEnabled(enabled);
@@ -141,9 +228,8 @@ QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent
             if (item.style & MIS_SEPARATOR) {
                 pullDown->addSeparator();
             } else {
-                // The text after "\t" is shown at the right as the key's name; no
-                // shortcut is installed: the core handles accelerators.
-                QAction* action = pullDown->addAction(text);
+                QAction* action = pullDown->addAction(QString());
+                SetItemText(action, text);
                 action->setEnabled(enabled);
                 QObject::connect(action, &QAction::triggered, bar, choose(item.id));
             }

@@ -225,6 +225,11 @@ bool QtDriver::eventFilter(QObject* watched, QEvent* event)
         // Focus the user gave with the mouse is news to the core; focus Qt moves on its
         // own (window activation, showing) follows the core's instead.
         const auto* focus = static_cast<QFocusEvent*>(event);
+        // In dialogs and message boxes the focus is the keyboard's wherever it lands: the
+        // style is to show it (Qt shows it only after Tab, which the core handles here).
+        if (watched->isWidgetType())
+            if (QWidget* window = static_cast<QWidget*>(watched)->window(); qobject_cast<QDialog*>(window) != nullptr)
+                window->setAttribute(Qt::WA_KeyboardFocusChange);
         if (focus->reason() == Qt::MouseFocusReason && watched->isWidgetType()) {
             const HWND hwnd = HandleOf(watched);
             const auto it = shown_.find(hwnd);

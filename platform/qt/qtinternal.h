@@ -113,6 +113,7 @@ private:
     void ShowSelection(const Window& w);
     void ShowFocus();
     void ActivateFocusWindow();
+    void ShowDialogFocus(HWND focus);
     void CentreOverMainWindow(QWidget* box);
     QRect QtRect(const Window& w);
     QWidget* OwnerWindow(const Window& w) const;

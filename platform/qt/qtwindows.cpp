@@ -1,6 +1,7 @@
 // The mirror of the core's window tree: which widget shows which window, made, placed,
 // shown and changed as the core reports; the kinds of widget are in files of their own.
 #include "qtinternal.h"
+#include "qtaccessible.h"
 #include "qtclient.h"
 #include "qtdialog.h"
 #include "qtframe.h"
@@ -218,6 +219,17 @@ void QtDriver::Place(const Window& w)
         break;
     case WindowKind::MessageBox:
         break;   // sized by Qt to its text, placed over the main window when shown
+    case WindowKind::Dialog:
+        // Without a sizing border a dialog keeps its template's size. Its minimum and
+        // maximum sizes tell the desktop so: it offers no resizing and no maximising.
+        if (w.frameFlags & FCF_SIZEBORDER) {
+            widget->setMinimumSize(0, 0);
+            widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            widget->setFixedSize(r.size());
+        }
+        widget->setGeometry(r);   // the dialog's own area where the core has it, frame outside
+        break;
     case WindowKind::Static:
         if (StaticKind(w) == SS_ICON) {
             PlaceIcon(w, static_cast<QLabel*>(widget));
@@ -306,10 +318,14 @@ void QtDriver::ShowText(const Window& w)
     case WindowKind::Dialog:
         widget->setWindowTitle(text);
         break;
+    case WindowKind::Client:
+        ClientNameChanged(widget, w);
+        break;
     case WindowKind::MessageBox: {
         auto* box = static_cast<QMessageBox*>(widget);
         box->setWindowTitle(FromCp850(w.caption));
         box->setText(text);
+        box->setAccessibleDescription(text);   // read with the caption when it comes up
         break;
     }
     case WindowKind::Static:
@@ -335,9 +351,31 @@ void QtDriver::ShowText(const Window& w)
     }
 }
 
+void QtDriver::ShowDialogFocus(HWND focus)
+{
+    const Window* w = winsys::Find(focus);
+    if (w == nullptr)
+        return;
+    const HWND dialog = w->kind == WindowKind::Dialog ? focus : w->parent;
+    const Window* d = winsys::Find(dialog);
+    QWidget* window = Widget(dialog);
+    if (d == nullptr || d->kind != WindowKind::Dialog || window == nullptr)
+        return;
+    // The style shows the focus only in a window whose focus moved by the keyboard. A
+    // dialog's focus is the keyboard's (the core moves it, Tab included): always shown.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    // The button Enter presses wears the style's default-button look.
+    const HWND defaultButton = winsys::DefaultButton(dialog);
+    for (const HWND child : d->children)
+        if (const Window* c = winsys::Find(child); c != nullptr && c->kind == WindowKind::Button)
+            if (auto* button = qobject_cast<QPushButton*>(Widget(child)))
+                button->setDefault(child == defaultButton);
+}
+
 void QtDriver::ShowFocus()
 {
     const HWND focus = winsys::FocusWindow();
+    ShowDialogFocus(focus);
     if (focus_.Consume(focus))
         return;
     const Window* w = winsys::Find(focus);
@@ -397,6 +435,10 @@ void QtDriver::Changed(const Window& w, Change what)
     case Change::Painted:
         if (w.kind == WindowKind::Client)
             static_cast<ClientWidget*>(widget)->Render(w);
+        break;
+    case Change::LinkFocus:
+        if (w.kind == WindowKind::Client)
+            static_cast<ClientWidget*>(widget)->ShowLinkFocus(w);
         break;
     case Change::Invalidated:   // the core paints when its queue is empty
     case Change::Focus:

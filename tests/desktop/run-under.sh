@@ -3,8 +3,12 @@
 #   run-under.sh xvfb    CMD...   an X server (Xvfb) without a window manager
 #   run-under.sh openbox CMD...   Xvfb with the openbox window manager running
 #   run-under.sh weston  CMD...   weston's headless compositor, Qt on its Wayland platform
-# The command's exit status is the script's. Each run picks a free display or socket, so
-# several runs can go on side by side.
+# The command's exit status is the script's; when the server cannot start, the script exits
+# with 77 (what the tests' SKIP_RETURN_CODE names) without running the command. A server
+# program that is not installed is an error (exit 2): the package list names them all.
+# Each run picks a free display or socket, so several runs can go on side by side.
+# weston renders with pixman and has its debugging protocols on, so that
+# weston-screenshooter can take what it shows.
 set -euo pipefail
 mode=${1:?usage: run-under.sh xvfb|openbox|weston CMD...}
 shift
@@ -19,7 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+cannot_start() { echo "run-under.sh: $1 did not start" >&2; cat "$2" >&2; exit 77; }
+need() { command -v "$1" >/dev/null || { echo "run-under.sh: $1 is not installed" >&2; exit 2; }; }
+
 start_x() {
+  need Xvfb
   # Xvfb writes the display number it chose to the descriptor given with -displayfd.
   exec {fd}<> <(:)
   Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
@@ -28,7 +36,7 @@ start_x() {
   for _ in $(seq 1 100); do
     if read -r -t 0.1 number <&"$fd" && [ -n "$number" ]; then break; fi
   done
-  [ -n "$number" ] || { echo "run-under.sh: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+  [ -n "$number" ] || cannot_start Xvfb "$scratch/xvfb.log"
   export DISPLAY=":$number"
   export QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
@@ -39,6 +47,8 @@ case "$mode" in
     start_x
     ;;
   openbox)
+    need openbox
+    need xprop
     start_x
     openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
     pids+=($!)
@@ -48,21 +58,22 @@ case "$mode" in
       sleep 0.1
     done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-      { echo "run-under.sh: openbox did not start" >&2; cat "$scratch/openbox.log" >&2; exit 1; }
+      cannot_start openbox "$scratch/openbox.log"
     ;;
   weston)
+    need weston
     export XDG_RUNTIME_DIR="$scratch/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     socket="wayland-talvo-$$"
-    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+    weston --backend=headless-backend.so --use-pixman --debug --socket="$socket" --idle-time=0 \
            --width=1280 --height=1024 >"$scratch/weston.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 1 100); do
       [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+      kill -0 "${pids[-1]}" 2>/dev/null || break   # weston has ended already
       sleep 0.1
     done
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] ||
-      { echo "run-under.sh: weston did not start" >&2; cat "$scratch/weston.log" >&2; exit 1; }
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] || cannot_start weston "$scratch/weston.log"
     export WAYLAND_DISPLAY="$socket"
     export QT_QPA_PLATFORM=wayland
     unset DISPLAY

@@ -272,6 +272,7 @@ TEST_P(ChoiceDialog, NameNotOnFileIsReportedAndTheDialogStaysOpen)
         modeAfterBox = viewMode;
         indexAfterBox = *twin.index;
     });
+    MarkPaints();
     headless::PressButton(DID_CANCEL);
     MarkPaints();
     RunWindow();
@@ -297,7 +298,10 @@ TEST_P(ChoiceDialog, NameNotOnFileIsReportedAndTheDialogStaysOpen)
     EXPECT_EQ(*t().index, 0);
     EXPECT_EQ(scrollX, 0);
     EXPECT_EQ(scrollLine, 0);
-    ExpectRepainted(false);
+    // The title screen is shown behind the open dialog at once; Cancel repaints nothing more.
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_GT(marks[1], marks[0]) << "the main window is repainted behind the dialog";
+    EXPECT_EQ(marks[2], marks[1]) << "Cancel does not repaint the main window";
 }
 
 TEST_P(ChoiceDialog, AnotherTryAfterANameNotOnFile)

@@ -7,11 +7,14 @@
 #include "headless.h"
 #include "talvo.h"
 #include "talvo_test_support.h"
+#include "views.h"
 #include "winsys.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,5 +144,96 @@ TEST_F(ProgramDialogs, CtrlXEndsTheProgramWithItsExitStatus)
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(headless::Dialogs().empty());
 }
+
+// The texts the main window's last paint drew.
+std::vector<std::string> DrawnTexts()
+{
+    std::vector<std::string> texts;
+    for (const winsys::DrawOp& op : headless::Drawing())
+        if (op.type == winsys::DrawOp::Type::Text)
+            texts.push_back(op.text);
+    return texts;
+}
+
+struct Refusal {
+    char key;
+    USHORT entryId;
+    const char* shown;     // a name on file, shown first
+    std::uint8_t view;
+    std::uint8_t pickKind; // a kind of name that view draws
+};
+
+void PrintTo(const Refusal& r, std::ostream* os)
+{
+    *os << (r.key == 'b' ? "Bowl" : "Team") << " dialog";
+}
+
+class RefusedName : public ProgramDialogs, public ::testing::WithParamInterface<Refusal> {};
+
+// A name that is not on file resets the view to the title screen. The main window shows
+// it behind the dialog at once, and after Cancel no name of the old view is left to
+// double-click.
+TEST_P(RefusedName, TitleScreenShowsBehindTheDialogAndStaysAfterCancel)
+{
+    const Refusal r = GetParam();
+    std::vector<std::string> before, behindDialog, afterCancel;
+    POINTL staleName{};
+    std::string staleText;
+    int paintsBeforeOk = 0, paintsBehindDialog = 0, paintsAfterCancel = 0;
+    std::uint8_t modeAfterDoubleClick = 0xFF;
+
+    headless::Ctrl(r.key);
+    headless::SetEntry(r.entryId, r.shown);
+    headless::PressButton(DID_OK);
+    headless::Call([&] {
+        before = DrawnTexts();
+        for (SHORT i = 0; i < pickCount; ++i)
+            if (pickTable[i].kind == r.pickKind) {
+                const RECTL& rect = pickTable[i].rect;
+                staleName = {(rect.xLeft + rect.xRight) / 2, (rect.yBottom + rect.yTop) / 2};
+                staleText = pickTable[i].text;
+                break;
+            }
+    });
+    headless::Ctrl(r.key);
+    headless::SetEntry(r.entryId, "Nowhere");
+    headless::Call([&] { paintsBeforeOk = headless::Paints(hwndClient); });
+    headless::PressButton(DID_OK);
+    headless::AnswerBox();
+    headless::Call([&] {
+        ASSERT_NE(winsys::ActiveModal(), NULLHANDLE) << "the dialog is still open";
+        behindDialog = DrawnTexts();
+        paintsBehindDialog = headless::Paints(hwndClient);
+        EXPECT_EQ(pickCount, 0);
+    });
+    headless::PressButton(DID_CANCEL);
+    headless::Call([&] {
+        afterCancel = DrawnTexts();
+        paintsAfterCancel = headless::Paints(hwndClient);
+    });
+    // Where the old view drew a name: known only once it was drawn, so given here.
+    headless::Call([&] { winsys::input::DoubleClick(headless::MainClient(), staleName.x, staleName.y); });
+    headless::Call([&] { modeAfterDoubleClick = viewMode; });
+    headless::Ctrl('x');
+    Run();
+
+    ASSERT_FALSE(staleText.empty()) << "the first view drew a name to double-click";
+    EXPECT_NE(before, std::vector<std::string>{"Talvorama"});
+    EXPECT_EQ(behindDialog, std::vector<std::string>{"Talvorama"});
+    EXPECT_GT(paintsBehindDialog, paintsBeforeOk);
+    // Cancel itself asks for no repaint.
+    EXPECT_EQ(paintsAfterCancel, paintsBehindDialog);
+    EXPECT_EQ(afterCancel, std::vector<std::string>{"Talvorama"});
+    EXPECT_EQ(modeAfterDoubleClick, VIEW_TITLE) << "no stale " << staleText << " to jump to";
+    ASSERT_EQ(headless::Dialogs().size(), 2u);
+    EXPECT_EQ(headless::Dialogs()[1].result, FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, RefusedName,
+                         ::testing::Values(Refusal{'b', IDC_BOWL_ENTRY, "Rose", VIEW_BOWL, VIEW_TEAM},
+                                           Refusal{'t', IDC_TEAM_ENTRY, "USC", VIEW_TEAM, VIEW_BOWL}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return info.param.key == 'b' ? std::string("Bowl") : std::string("Team");
+                         });
 
 }  // namespace

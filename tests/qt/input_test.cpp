@@ -353,10 +353,12 @@ TEST_F(QtDriverTest, MenuItemsGiveCommandsAndTheHelpButtonGivesHelp)
                ASSERT_NE(options, nullptr);
                const auto items = options->actions();
                ASSERT_EQ(items.size(), 3);
-               EXPECT_EQ(items[0]->text(), "&Year...\tCtrl+Y");
+               // The key name is the item's shortcut, acting only in a focused menu bar:
+               // the core handles accelerators.
+               EXPECT_EQ(items[0]->text(), "&Year...");
+               EXPECT_EQ(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
+               EXPECT_EQ(items[0]->shortcutContext(), Qt::WidgetShortcut);
                EXPECT_TRUE(items[1]->isSeparator());
-               for (QAction* a : items)
-                   EXPECT_TRUE(a->shortcut().isEmpty());   // the core handles accelerators
                Forget();
                items[0]->trigger();
            }),
@@ -372,11 +374,15 @@ TEST_F(QtDriverTest, MenuItemsGiveCommandsAndTheHelpButtonGivesHelp)
                ASSERT_EQ(commands.size(), 1u);
                EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), kCmdExit);
                Forget();
-               QWidget* corner = bar->cornerWidget(Qt::TopRightCorner);
-               ASSERT_NE(corner, nullptr);
-               auto* help = corner->findChild<QToolButton*>();
+               // In the bar's corner, a child of the frame (where assistive technology
+               // finds it).
+               ASSERT_NE(bar->cornerWidget(Qt::TopRightCorner), nullptr);
+               QToolButton* help = nullptr;
+               for (QToolButton* button : FrameWidget()->findChildren<QToolButton*>())
+                   if (button->text() == "F1=Help")
+                       help = button;
                ASSERT_NE(help, nullptr);
-               EXPECT_EQ(help->text(), "F1=Help");
+               EXPECT_TRUE(help->isVisible());
                QTest::mouseClick(help, Qt::LeftButton);
            }),
            Do([] {

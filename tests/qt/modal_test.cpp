@@ -289,6 +289,56 @@ TEST_F(QtDriverTest, TabMovesTheFocusTheCoresWayAndTheMouseGivesIt)
     EXPECT_EQ(result, DID_CANCEL);
 }
 
+// A dialog border is a fixed size; the focus shows wherever the core puts it, and the
+// button Enter would press (the focused one, else the first BS_DEFAULT one) looks default.
+TEST_F(QtDriverTest, ADialogKeepsItsSizeAndShowsTheFocusAndTheDefaultButton)
+{
+    ResetPick();
+    ULONG result = 0;
+    const auto defaults = [] {
+        std::string shown;
+        for (const USHORT id : {USHORT(DID_OK), USHORT(DID_CANCEL)})
+            if (Control<QPushButton>(id)->isDefault())
+                shown += Control<QPushButton>(id)->text().toStdString();
+        return shown;
+    };
+    const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    Drive({Until(DialogShown), Do([&] {
+               QWidget* shown = ModalWidget();
+               const winsys::Window* d = winsys::Find(winsys::ActiveModal());
+               EXPECT_EQ(shown->minimumSize(), QSize(d->cx, d->cy));
+               EXPECT_EQ(shown->maximumSize(), QSize(d->cx, d->cy));
+               EXPECT_FALSE(shown->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+               EXPECT_TRUE(shown->testAttribute(Qt::WA_KeyboardFocusChange));
+               EXPECT_TRUE(Control<QLineEdit>(kPickEntry)->hasFocus());
+               EXPECT_EQ(defaults(), "OK");
+               tab();   // to the list
+           }),
+           Do([&] {
+               EXPECT_EQ(defaults(), "OK");
+               tab();
+           }),
+           Do([&] {
+               EXPECT_TRUE(Control<QPushButton>(DID_OK)->hasFocus());
+               EXPECT_EQ(defaults(), "OK");
+               tab();
+           }),
+           Do([&] {
+               EXPECT_TRUE(Control<QPushButton>(DID_CANCEL)->hasFocus());
+               EXPECT_EQ(defaults(), "CANCEL");
+               EXPECT_TRUE(ModalWidget()->testAttribute(Qt::WA_KeyboardFocusChange));
+               // A click on the entry takes the focus and the default back to OK.
+               QTest::mouseClick(Control<QLineEdit>(kPickEntry), Qt::LeftButton);
+           }),
+           Do([&] {
+               EXPECT_EQ(winsys::FocusWindow(), WinWindowFromID(pickDialog, kPickEntry));
+               EXPECT_EQ(defaults(), "OK");
+               QTest::keyClick(Control<QLineEdit>(kPickEntry), Qt::Key_Escape);
+           })},
+          [&] { result = WinDlgBox(HWND_DESKTOP, client_, PickProc, 0, kPickDialog, nullptr); });
+    EXPECT_EQ(result, DID_CANCEL);
+}
+
 TEST_F(QtDriverTest, ADialogWithoutTitleBarIsFramelessAndShowsItsIcon)
 {
     HWND dialog = NULLHANDLE;

@@ -1,0 +1,28 @@
+// What assistive technology reads of the client windows: each client widget is a named
+// pane whose children are the texts its last paint drew, in drawing order, with their
+// places on the screen; texts drawn with a tag are links whose action double-clicks
+// them. Internal to the Qt driver.
+#pragma once
+
+#include "core.h"
+
+class QString;
+class QWidget;
+
+namespace qtdriver {
+
+// Makes the client widgets' interfaces: called before each client widget is shown.
+void InstallClientAccessibility();
+
+// The client's page was painted anew: its texts (and so its children) may have changed.
+void ClientPagePainted(QWidget* client, const winsys::Window& window);
+// The client's window text, its name for assistive technology, changed.
+void ClientNameChanged(QWidget* client, const winsys::Window& window);
+// The keyboard focus on the client's links moved (or left them).
+void ClientLinkFocusChanged(QWidget* client, const winsys::Window& window);
+
+// The text a child of the page shows for a drawn text: its characters, without the
+// blanks that pad it to its column.
+QString PageText(const winsys::DrawOp& op);
+
+}  // namespace qtdriver

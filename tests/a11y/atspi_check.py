@@ -1,0 +1,394 @@
+"""Reads and drives the running viewer through AT-SPI, as a screen reader would.
+
+Run by atspi_test.sh inside a private D-Bus session with the accessibility bus up and
+the viewer started on DATAFILE (atspi_check.py DATAFILE). Every check that fails ends
+the run with status 1 and says what was expected and what the tree held.
+"""
+import subprocess
+import sys
+import time
+
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# Atspi 2.46 calls its action-name getter deprecated and offers no other.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+TIMEOUT = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def pump():
+    """Lets the events that came from the bus reach the listeners."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    """Polls probe() until it gives something true; that is the result."""
+    end = time.monotonic() + timeout
+    while True:
+        pump()
+        try:
+            value = probe()
+        except GLib.Error:
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def extents(node):
+    e = node.get_extents(Atspi.CoordType.SCREEN)
+    return e.x, e.y, e.width, e.height
+
+
+def overlaps(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return aw > 0 and ah > 0 and ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def inside(inner, outer):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return w > 0 and h > 0 and x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
+
+
+def showing(node):
+    return node.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def describe(nodes):
+    return "\n".join("  %s %r %s" % (n.get_role_name(), n.get_name(), extents(n)) for n in nodes)
+
+
+# ------------------------------------------------------------------ the data file
+def season_rows(datafile, season):
+    """The year view's rows for a season, as the viewer draws them: date, bowl, the
+    winner first (the second team leads only with the higher score), both scores or
+    "vs" for a game without a score."""
+    rows = []
+    with open(datafile, encoding="cp850") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if not line.strip() or line.startswith(";") or len(line) < 45:
+                continue
+            date = line[16:24]
+            month, _, year = date.split("/")
+            start = 1900 + int(year) - (1 if int(month) < 3 else 0)
+            if start != season:
+                continue
+            bowl = line[0:16].strip()
+            team1, team2 = line[25:41].strip(), line[45:61].strip()
+            score1 = int(line[42:44].strip() or 0)
+            score2 = int(line[62:64].strip() or 0)
+            if score1 < score2:
+                lead, other = (team2, score2), (team1, score1)
+            else:
+                lead, other = (team1, score1), (team2, score2)
+            if score1 == 0 and score2 == 0:
+                rows.append([date, bowl, lead[0], other[0], "vs"])
+            else:
+                rows.append([date, bowl, lead[0], other[0], str(lead[1]), str(other[1])])
+    return rows
+
+
+# ------------------------------------------------------------------ events
+class Events:
+    """The events a screen reader listens to, as (kind, detail, source name, source role)."""
+
+    KINDS = ("object:property-change:accessible-name", "object:children-changed",
+             "object:state-changed:focused")
+
+    def __init__(self):
+        self.seen = []
+        self.listener = Atspi.EventListener.new(self.heard)
+        for kind in self.KINDS:
+            self.listener.register(kind)
+
+    def heard(self, event):
+        try:
+            source = event.source
+            self.seen.append((event.type, event.detail1, source.get_name(), source.get_role_name()))
+        except GLib.Error:
+            self.seen.append((event.type, event.detail1, None, None))
+
+    def clear(self):
+        pump()
+        self.seen = []
+
+    def wait(self, what, match):
+        return wait_for(what + "; heard " + repr(self.seen[-8:]), lambda: [e for e in self.seen if match(e)])
+
+
+# ------------------------------------------------------------------ the program
+def find_application():
+    def probe():
+        desktop = Atspi.get_desktop(0)
+        for app in children(desktop):
+            if app is not None and app.get_name() == "talvo":
+                return app
+        return None
+
+    return wait_for("the application 'talvo' on the accessibility bus", probe)
+
+
+def find_page(app):
+    """The main window's frame and its client pane: the panel the views draw on."""
+    def probe():
+        for top in children(app):
+            if top is not None and top.get_name() == "Talvo":
+                panes = [n for n in walk(top) if n.get_role_name() == "panel"]
+                if panes:
+                    return top, panes[0]
+        return None
+
+    try:
+        return wait_for("the main window with a panel for its page", probe, 15)
+    except Failure:
+        tops = [n for top in children(app) if top is not None for n in walk(top)]
+        raise Failure("the main window's page is not in the tree; it holds:\n" + describe(tops))
+
+
+def wait_name(node, name):
+    wait_for("the page to be named %r (it is %r)" % (name, node.get_name()),
+             lambda: node.get_name() == name)
+
+
+def top_window(app, role, name=None):
+    def probe():
+        for top in children(app):
+            if top is not None and top.get_role_name() == role and (name is None or top.get_name() == name):
+                return top
+        return None
+
+    return wait_for("a %s %s" % (role, repr(name) if name else ""), probe)
+
+
+def action_index(node, name):
+    names = [node.get_action_name(i) for i in range(node.get_n_actions())]
+    check(name in names, "%s %r has no action %r, only %r" % (node.get_role_name(), node.get_name(), name, names))
+    return names.index(name)
+
+
+def press(node):
+    node.do_action(0)
+
+
+def type_text(text):
+    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+
+
+def key(keysym):
+    Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.PRESSRELEASE | Atspi.KeySynthType.SYM)
+
+
+RETURN = 0xFF0D
+TAB = 0xFF09
+
+
+def tab_to(page, events, wanted, most=60):
+    """Presses Tab until the link it focuses is one `wanted` takes; its name."""
+    for _ in range(most):
+        events.clear()
+        key(TAB)
+        events.wait("a link of the page to take the focus",
+                    lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] == "link")
+        focused = [t for t in children(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)]
+        check(len(focused) == 1, "after Tab, %d texts of the page have the focus" % len(focused))
+        check(focused[0].get_role_name() == "link", "Tab focused %r" % focused[0].get_name())
+        if wanted(focused[0]):
+            return focused[0].get_name()
+    raise Failure("Tab never reached the link wanted")
+
+
+def open_year_dialog(frame):
+    item = [n for n in walk(frame) if n.get_role_name() == "menu item" and n.get_name() == "Year..."]
+    check(item, "no menu item named 'Year...' in:\n" + describe(
+        [n for n in walk(frame) if n.get_role_name() == "menu item"]))
+    press(item[0])
+
+
+def check_menus(frame):
+    items = {n.get_name(): n for n in walk(frame) if n.get_role_name() == "menu item"}
+    for name, keys in (("Year...", "Ctrl+Y"), ("Bowl...", "Ctrl+B"), ("Team...", "Ctrl+T"),
+                       ("About...", "Ctrl+A"), ("Options", None), ("Exit", None)):
+        check(name in items, "menu item %r missing; the menu items are %r" % (name, sorted(items)))
+        if keys:
+            binding = items[name].get_key_binding(0)
+            check(keys in binding, "menu item %r: key binding %r, not %r" % (name, binding, keys))
+    buttons = [n for n in walk(frame) if n.get_role_name() == "push button" and n.get_name() == "F1=Help"]
+    check(buttons, "no push button 'F1=Help' in the main window")
+
+
+def check_bowl_dialog(app, frame):
+    """The Bowl dialog's entry and list are named by their labels; CANCEL closes it."""
+    item = [n for n in walk(frame) if n.get_role_name() == "menu item" and n.get_name() == "Bowl..."]
+    check(item, "no menu item named 'Bowl...'")
+    press(item[0])
+    dialog = top_window(app, "dialog", "List Game Results for a Particular Bowl")
+    nodes = list(walk(dialog))
+    entry = [n.get_name() for n in nodes if n.get_role_name() == "text"]
+    lists = [n.get_name() for n in nodes if n.get_role_name() in ("list", "list box")]
+    check(entry == ["Bowl:"], "the Bowl dialog's entry fields are named %r" % entry)
+    check(lists == ["Bowls"], "the Bowl dialog's lists are named %r" % lists)
+    cancel = [n for n in nodes if n.get_role_name() == "push button" and n.get_name() == "CANCEL"]
+    check(cancel, "the Bowl dialog has no CANCEL button")
+    press(cancel[0])
+    wait_for("the Bowl dialog to close",
+             lambda: not [t for t in children(app) if t is not None and t.get_role_name() == "dialog"])
+
+
+def choose_year(app, frame, year):
+    open_year_dialog(frame)
+    dialog = top_window(app, "dialog", "Display Bowl Games for a Single Year")
+    entries = [n for n in walk(dialog) if n.get_role_name() == "text"]
+    check(len(entries) == 1, "the Year dialog has %d entry fields:\n%s" % (len(entries), describe(walk(dialog))))
+    check(entries[0].get_name() == "Year:", "the Year dialog's entry is named %r, not 'Year:'" % entries[0].get_name())
+    wait_for("the entry to have the keyboard focus",
+             lambda: entries[0].get_state_set().contains(Atspi.StateType.FOCUSED))
+    type_text(year)
+    key(RETURN)
+
+
+def check_year_view(frame, page, datafile):
+    rows = season_rows(datafile, 1987)
+    check(rows, "the data file has no games of 1987")
+    expected = ["1987 TALVORAMA", "Date", "Bowl", "Game Result"]
+    links = set()
+    for row in rows:
+        links.update({len(expected) + 1, len(expected) + 2, len(expected) + 3})
+        expected += row
+    texts = children(page)
+    names = [t.get_name() for t in texts]
+    check(names == expected, "the 1987 page reads\n  %r\nnot\n  %r" % (names, expected))
+    for i, t in enumerate(texts):
+        role = t.get_role_name()
+        if i in links:
+            check(role == "link", "%r is a %s, not a link" % (t.get_name(), role))
+            action_index(t, "jump")
+        else:
+            check(role != "link", "%r is a link" % t.get_name())
+    # What shows lies in the window, wholly or in part; what the page holds below or to
+    # the right of it is there too, and says that it does not show.
+    client = extents(page)
+    shown = [t for t in texts if showing(t)]
+    check(len(shown) > len(expected) // 2, "only %d of %d texts show" % (len(shown), len(texts)))
+    for t in texts:
+        if showing(t):
+            check(overlaps(extents(t), client), "%r at %s, outside the page %s" % (t.get_name(), extents(t), client))
+        else:
+            x, y, w, h = extents(t)
+            cx, cy, cw, ch = client
+            check(y + h > cy + ch or x + w > cx + cw, "%r at %s does not show, inside the page %s" % (
+                t.get_name(), extents(t), client))
+    return texts, rows
+
+
+def enlarge(frame, page, count):
+    """Makes the window tall and wide enough for the whole page (xdotool, no window
+    manager on this display) and waits for the page to be painted at the new size."""
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowsize", "760", "700"],
+                   check=True, stdout=subprocess.DEVNULL)
+    wait_for("every text of the page to show after the window grew",
+             lambda: page.get_child_count() == count and all(showing(t) for t in children(page)))
+    window = extents(frame)
+    for t in children(page):
+        check(inside(extents(t), window), "%r at %s, outside the window %s" % (t.get_name(), extents(t), window))
+
+
+def main():
+    datafile = sys.argv[1]
+    events = Events()
+    app = find_application()
+    frame, page = find_page(app)
+    wait_name(page, "Talvorama")
+    check_menus(frame)
+    check_bowl_dialog(app, frame)
+
+    events.clear()
+    choose_year(app, frame, "1987")
+    wait_name(page, "1987 season")
+    # Told, as a reader must be to read the new view: the page's new name and children.
+    events.wait("the page's name change", lambda e: e[0].startswith("object:property-change:accessible-name")
+                and e[3] == "panel")
+    for change in ("remove", "add"):
+        events.wait("children of the page to be told " + change,
+                    lambda e: e[0] == "object:children-changed:" + change and e[3] == "panel")
+    texts, rows = check_year_view(frame, page, datafile)
+    print("atspi: the 1987 page, as read:")
+    for t in texts[:10]:
+        print("  %s %r at %s" % (t.get_role_name(), t.get_name(), extents(t)))
+    print("  ... %d texts in all, %d rows" % (len(texts), len(rows)))
+    enlarge(frame, page, len(texts))
+
+    # A jump through the team link's action alone.
+    team = rows[0][3]
+    link = [t for t in children(page) if t.get_role_name() == "link" and t.get_name() == team][0]
+    link.do_action(action_index(link, "jump"))
+    wait_name(page, team)
+    names = [t.get_name() for t in children(page)]
+    check(names[:2] == ["BOWL GAME PARTICIPATION FOR", team], "the team page starts %r" % names[:3])
+    check(any(n.startswith("Bowl Record: ") for n in names), "the team page has no record line: %r" % names)
+    print("atspi: jumped to %r; its page holds %d texts, the last %r" % (team, len(names), names[-1]))
+
+    # With the keyboard alone, as a screen reader's user goes: Tab to a bowl of the team,
+    # Enter; Tab to a year of the bowl, Enter. Each name Tab reaches is the focus.
+    # No window manager on this display gives the window back the keyboard after the
+    # dialogs; xdotool does what one would.
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowfocus"], check=True)
+    bowl = tab_to(page, events, lambda t: t.get_name() != team and not t.get_name()[:4].isdigit())
+    key(RETURN)
+    wait_name(page, bowl + " Bowl results")
+    year = tab_to(page, events, lambda t: t.get_name().endswith(":"))
+    key(RETURN)
+    wait_name(page, year[:4] + " season")
+    print("atspi: Tab and Enter went on to the %r bowl and to %s" % (bowl, year[:4]))
+
+    # A season without games: the message box is read with its caption and text.
+    choose_year(app, frame, "2005")
+    box = top_window(app, "alert")
+    check(box.get_name() == "2005", "the message box is named %r, not '2005'" % box.get_name())
+    said = [n.get_name() for n in walk(box)] + [box.get_description()]
+    check("No bowl games on file for this year" in said, "the message box says %r" % said)
+    ok = [n for n in walk(box) if n.get_role_name() == "push button"]
+    check(ok, "the message box has no button")
+    press(ok[0])
+    wait_name(page, "Talvorama")
+    print("atspi: all checks passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print("atspi: FAILED: %s" % failure, file=sys.stderr)
+        sys.exit(1)

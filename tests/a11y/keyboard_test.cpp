@@ -1,0 +1,303 @@
+// The names a double-click opens, reached with the keyboard: the views mark them (a tag
+// on each recorded text) and name the page; Tab, Shift+Tab, Enter and Escape in the main
+// window; the page scrolled to the focused name; the focus dropped by Escape, a new view
+// and the user's own scrolling. The whole program on the headless driver.
+#include "../app/app_fixture.h"
+
+#include "core.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvotest {
+namespace {
+
+class LinkKeysTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        WriteData(TenSeasons());
+    }
+
+    static void ShowYear(SHORT year)
+    {
+        ShowView(VIEW_YEAR, [year] { return year; });
+    }
+
+    // The texts of the main window's last paint drawn with a tag, and their tags.
+    static std::vector<std::pair<std::string, LONG>> TaggedTexts()
+    {
+        std::vector<std::pair<std::string, LONG>> out;
+        for (const winsys::DrawOp& op : headless::Drawing())
+            if (op.type == winsys::DrawOp::Type::Text && op.tag != 0)
+                out.emplace_back(op.text, op.tag);
+        return out;
+    }
+
+    static std::string ClientName()
+    {
+        char name[64] = "";
+        WinQueryWindowText(hwndClient, sizeof name, name);
+        return name;
+    }
+
+    // The focused link's box, and whether it lies wholly inside the client window.
+    static bool FocusedLinkInside()
+    {
+        const winsys::Window* client = winsys::Find(hwndClient);
+        const winsys::DrawOp* op = winsys::FocusedLink(*client);
+        if (op == nullptr)
+            return false;
+        const RECTL box = winsys::TextBox(*client, *op);
+        return box.xLeft >= 0 && box.yBottom >= 0 && box.xRight <= client->cx && box.yTop <= client->cy;
+    }
+
+    // Tab, pressed again until the focus is on a link with this text; only Tab. Each
+    // press waits for the one before to be taken, so the script runs on past the
+    // presses that are not needed.
+    static void TabUntil(const std::string& text, int most = 40)
+    {
+        auto reached = std::make_shared<bool>(false);
+        for (int i = 0; i < most; ++i) {
+            At([reached] {
+                if (*reached)
+                    return;
+                winsys::input::Key(KC_VIRTUALKEY | KC_CHAR | KC_SCANCODE, 1, 0x0F, 0x09, VK_TAB);
+                winsys::input::Key(KC_VIRTUALKEY | KC_CHAR | KC_SCANCODE | KC_KEYUP, 1, 0x0F, 0x09, VK_TAB);
+            });
+            At([reached, text] { *reached = *reached || headless::FocusedLinkText() == text; });
+        }
+        At([reached, text] { ASSERT_TRUE(*reached) << "Tab never reached " << text; });
+    }
+};
+
+// The year view of 1987 in the ten seasons: its links in drawing order.
+const std::vector<std::string> kLinks1987 = {"Gator", "LSU", "South Carolina", "Rose", "Michigan State", "USC"};
+
+TEST_F(LinkKeysTest, ViewsTagExactlyTheTextsTheyRecordAndNameThePage)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        const char* pageName;
+    };
+    const Case cases[] = {
+        {"year", [] { ShowYear(1987); }, "1987 season"},
+        {"bowl", [] { ShowBowl("Rose"); }, "Rose Bowl results"},
+        {"team", [] { ShowTeam("Iowa"); }, "Iowa"},
+        {"title", [] { ShowView(VIEW_TITLE, [] { return SHORT(0); }); }, "Talvorama"},
+        {"refused year", [] { ShowYear(2005); }, "Talvorama"},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        At([&c] {
+            SCOPED_TRACE(c.name);
+            std::vector<std::pair<std::string, LONG>> recorded;
+            for (SHORT i = 0; i < pickCount; ++i)
+                recorded.emplace_back(pickTable[i].text, pickTable[i].kind);
+            EXPECT_EQ(TaggedTexts(), recorded);
+            EXPECT_EQ(ClientName(), c.pageName);
+        });
+    }
+    At([] { EXPECT_FALSE(pickCount > 0); });   // the title screen came last
+    Run();
+}
+
+TEST_F(LinkKeysTest, TextsBeyondAFullPickTableAreNotLinks)
+{
+    // 40 games in one season: 120 names, of which the table holds the first 100.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        char bowl[16], one[16], two[16];
+        std::snprintf(bowl, sizeof bowl, "B%02d", i);
+        std::snprintf(one, sizeof one, "T%02d", 2 * i);
+        std::snprintf(two, sizeof two, "T%02d", 2 * i + 1);
+        lines.push_back(talvo_test::Game(bowl, "12/20/85", one, 21, two, 7));
+    }
+    WriteData(talvo_test::Lines(lines));
+    ShowYear(1985);
+    At([] {
+        EXPECT_EQ(pickCount, PICK_CAPACITY);
+        const auto tagged = TaggedTexts();
+        ASSERT_EQ(tagged.size(), std::size_t(PICK_CAPACITY));
+        EXPECT_EQ(tagged.back().first, std::string(pickTable[PICK_CAPACITY - 1].text));
+    });
+    Run();
+}
+
+TEST_F(LinkKeysTest, WithoutTabEnterAndEscapeChangeNothing)
+{
+    ShowYear(1987);
+    int paints = 0;
+    std::string before;
+    At([&] {
+        paints = headless::Paints(hwndClient);
+        before = headless::DescribeDrawing();
+    });
+    headless::Enter();
+    headless::Escape();
+    At([&] {
+        EXPECT_EQ(viewMode, VIEW_YEAR);
+        EXPECT_EQ(currentYear, 1987);
+        EXPECT_EQ(headless::Paints(hwndClient), paints);
+        EXPECT_EQ(headless::DescribeDrawing(), before);
+        EXPECT_EQ(headless::FocusedLinkText(), "");
+    });
+    // The title screen has no links: Tab finds none.
+    ShowView(VIEW_TITLE, [] { return SHORT(0); });
+    headless::Tab();
+    At([] { EXPECT_EQ(headless::FocusedLinkText(), ""); });
+    Run();
+}
+
+TEST_F(LinkKeysTest, TabAndShiftTabWalkTheLinksInDrawingOrderRoundTheEnds)
+{
+    ShowYear(1987);
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i <= kLinks1987.size(); ++i) {
+        headless::Tab();
+        At([&] { seen.push_back(headless::FocusedLinkText()); });
+    }
+    headless::BackTab();
+    At([&] { seen.push_back(headless::FocusedLinkText()); });
+    headless::Escape();
+    headless::BackTab();   // from no focus: the last link
+    At([&] { seen.push_back(headless::FocusedLinkText()); });
+    Run();
+    std::vector<std::string> expected = kLinks1987;
+    expected.push_back("Gator");
+    expected.push_back("USC");
+    expected.push_back("USC");
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(LinkKeysTest, EnterOpensTheFocusedNameAsADoubleClickOnItDoes)
+{
+    struct Case {
+        const char* link;
+        std::uint8_t mode;
+        SHORT (*index)();
+    };
+    const Case cases[] = {
+        {"Gator", VIEW_BOWL, [] { return BowlIndex("Gator"); }},
+        {"South Carolina", VIEW_TEAM, [] { return TeamIndex("South Carolina"); }},
+        {"USC", VIEW_TEAM, [] { return TeamIndex("USC"); }},
+    };
+    for (const Case& c : cases) {
+        ShowYear(1987);
+        TabUntil(c.link);
+        headless::Enter();
+        At([&c] {
+            SCOPED_TRACE(c.link);
+            EXPECT_EQ(viewMode, c.mode);
+            EXPECT_EQ(c.mode == VIEW_BOWL ? currentBowl : currentTeam, c.index());
+            EXPECT_EQ(c.mode == VIEW_BOWL ? std::string(bowlText) : std::string(teamText), c.link);
+            EXPECT_EQ(scrollLine, 0);
+            EXPECT_EQ(scrollX, 0);
+            EXPECT_EQ(headless::FocusedLinkText(), "");   // a new view: no focus
+        });
+    }
+    Run();
+}
+
+TEST_F(LinkKeysTest, FocusedNameIsScrolledIntoView)
+{
+    // Five lines and 30 columns show: the rows lie below, the second team to the right.
+    const Size frame = FrameFor(240, 80);
+    headless::Resize(frame.cx, frame.cy);
+    ShowYear(1987);
+    std::vector<std::string> walked;
+    for (std::size_t i = 0; i < kLinks1987.size(); ++i) {
+        headless::Tab();
+        At([&] {
+            walked.push_back(headless::FocusedLinkText());
+            EXPECT_TRUE(FocusedLinkInside()) << headless::FocusedLinkText() << " at scrollLine " << scrollLine
+                                             << " scrollX " << scrollX;
+            // The bars follow, as for any scroll command.
+            EXPECT_EQ(headless::ScrollBarState(true).position, scrollLine);
+            EXPECT_EQ(headless::ScrollBarState(false).position, scrollX);
+        });
+    }
+    At([] {
+        EXPECT_GT(scrollLine, 0);
+        EXPECT_GT(scrollX, 0);   // USC is at column 56
+    });
+    // Back to the first, at column 15 on the top row.
+    headless::Tab();
+    At([] {
+        EXPECT_EQ(headless::FocusedLinkText(), "Gator");
+        EXPECT_TRUE(FocusedLinkInside());
+    });
+    Run();
+    EXPECT_EQ(walked, kLinks1987);
+}
+
+TEST_F(LinkKeysTest, EscapeANewViewAndTheUsersOwnScrollingDropTheFocus)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Escape", [] { headless::Escape(); }},
+        {"next key", [] { headless::Char('n'); }},
+        {"Down key", [] {
+             headless::KeyPress(VK_DOWN, 0, 0x50);
+             headless::KeyRelease(VK_DOWN, 0, 0x50);
+         }},
+        {"scroll bar", [] { headless::Scroll(false, SB_LINERIGHT); }},
+        {"slider", [] { headless::DragSlider(true, {2}); }},
+    };
+    for (const Case& c : cases) {
+        ShowYear(1987);
+        headless::Tab();
+        At([] { EXPECT_EQ(headless::FocusedLinkText(), "Gator"); });
+        c.act();
+        // What shows once the focus is gone (the steps run after this loop).
+        auto shown = std::make_shared<std::pair<SHORT, std::uint8_t>>();
+        At([&c, shown] {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(headless::FocusedLinkText(), "");
+            *shown = {currentYear, viewMode};
+        });
+        headless::Enter();   // opens nothing now
+        At([&c, shown] {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(currentYear, shown->first);
+            EXPECT_EQ(viewMode, shown->second);
+        });
+    }
+    Run();
+}
+
+TEST_F(LinkKeysTest, KeyboardAloneGoesFromAYearToATeamToABowlAndBack)
+{
+    ShowYear(1987);
+    TabUntil("LSU");
+    headless::Enter();
+    At([] {
+        EXPECT_EQ(viewMode, VIEW_TEAM);
+        EXPECT_STREQ(teamText, "LSU");
+    });
+    TabUntil("Gator");
+    headless::Enter();
+    At([] {
+        EXPECT_EQ(viewMode, VIEW_BOWL);
+        EXPECT_STREQ(bowlText, "Gator");
+    });
+    TabUntil("1987:");
+    headless::Enter();
+    At([] {
+        EXPECT_EQ(viewMode, VIEW_YEAR);
+        EXPECT_EQ(currentYear, 1987);
+        EXPECT_EQ(ClientName(), "1987 season");
+    });
+    Run();
+}
+
+}  // namespace
+}  // namespace talvotest

@@ -1,0 +1,217 @@
+"""What the desktop tests share: the viewer under test with its command hook, its reports,
+and a few checks. The tests run with /usr/bin/python3 inside run-under.sh, which has set
+up the display (DISPLAY or WAYLAND_DISPLAY) already."""
+
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+failures = []
+
+
+def check(condition, what):
+    """Records a failed check and goes on, so one run shows every fault it can see."""
+    if condition:
+        print(f"ok: {what}")
+    else:
+        print(f"FAILED: {what}")
+        failures.append(what)
+    return condition
+
+
+def finish():
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+    print("all checks passed")
+    sys.exit(0)
+
+
+class Report:
+    """One report of the hook, parsed (see desktop_hook.cpp for the lines)."""
+
+    def __init__(self, lines):
+        self.platform = ""
+        self.frame = None
+        self.client = None
+        self.scroll = {}
+        self.windows = []
+        for line in lines:
+            words = shlex.split(line)
+            if not words:
+                continue
+            kind = words[0]
+            if kind == "platform":
+                self.platform = words[1]
+            elif kind == "frame":
+                self.frame = {
+                    "core": tuple(int(v) for v in words[2:6]),
+                    "widget": tuple(int(v) for v in words[7:11]),
+                    "xid": int(words[12]),
+                }
+            elif kind == "client":
+                self.client = {
+                    "size": (int(words[1]), int(words[2])),
+                    "paints": int(words[4]),
+                    "texts": words[6:],
+                }
+            elif kind == "scroll":
+                self.scroll[words[1]] = {
+                    "pos": int(words[2]),
+                    "first": int(words[3]),
+                    "last": int(words[4]),
+                    "enabled": words[5] == "enabled",
+                }
+            elif kind == "window":
+                w = {"kind": words[1], "controls": []}
+                i = 2
+                while i < len(words):
+                    key = words[i]
+                    if key == "size":
+                        w["size"] = (int(words[i + 1]), int(words[i + 2]))
+                        i += 3
+                        continue
+                    value = words[i + 1]
+                    w[key] = int(value) if value.lstrip("-").isdigit() and key != "title" else value
+                    i += 2
+                self.windows.append(w)
+            elif kind == "control" and self.windows:
+                c = {"kind": words[1], "id": int(words[3]), "text": words[5],
+                     "focus": words[7] == "1", "default": words[9] == "1",
+                     "global": tuple(int(v) for v in words[11:15])}
+                self.windows[-1]["controls"].append(c)
+
+    def window(self, template=None, kind="dialog"):
+        for w in self.windows:
+            if w["kind"] == kind and (template is None or w["template"] == template):
+                return w
+        return None
+
+    def texts(self):
+        return self.client["texts"] if self.client else []
+
+
+class Program:
+    """The viewer under test, started on the bundled data with its command hook."""
+
+    def __init__(self, extra_env=None):
+        self.program = os.environ["TALVO_DESKTOP_PROGRAM"]
+        data = os.environ["TALVO_DATA_DIR"]
+        self.scratch = tempfile.mkdtemp(prefix="talvo-desktop-")
+        self.commands = os.path.join(self.scratch, "commands")
+        self.reports = os.path.join(self.scratch, "reports")
+        open(self.commands, "w").close()
+        open(self.reports, "w").close()
+        env = dict(os.environ)
+        env["TALVO_TEST_COMMANDS"] = self.commands
+        env["TALVO_TEST_REPORT"] = self.reports
+        # In a sanitizer build, leaks are checked by the tests on the headless driver; here
+        # the display libraries (Wayland's client library, plugins unloaded at exit) leave
+        # allocations of their own at exit that are no finding about this program.
+        env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS", ""), "detect_leaks=0") if o)
+        env.update(extra_env or {})
+        self.log = open(os.path.join(self.scratch, "program.log"), "w")
+        self.process = subprocess.Popen([self.program], cwd=data, env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.tag = 0
+
+    def send(self, command):
+        with open(self.commands, "a") as f:
+            f.write(command + "\n")
+
+    def report(self, timeout=10):
+        """A fresh report; None when the program has ended."""
+        self.tag += 1
+        tag = str(self.tag)
+        self.send(f"report {tag}")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with open(self.reports) as f:
+                text = f.read()
+            start = text.rfind(f"report {tag}\n")
+            end = text.rfind(f"end {tag}\n")
+            if start >= 0 and end > start:
+                return Report(text[start:end].splitlines()[1:])
+            if self.process.poll() is not None:
+                return None
+            time.sleep(0.05)
+        raise Failure(f"no report {tag} within {timeout} s")
+
+    def wait(self, condition, what, timeout=15):
+        """The first report for which condition holds; a failure when none comes."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            last = self.report()
+            if last is None:
+                raise Failure(f"the program ended while waiting for {what}")
+            try:
+                if condition(last):
+                    return last
+            except (KeyError, TypeError, IndexError):
+                pass
+            time.sleep(0.1)
+        raise Failure(f"{what}: not seen within {timeout} s")
+
+    def ended(self, timeout=10):
+        """The exit status once the program has ended; None when it still runs."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+    def output(self):
+        with open(os.path.join(self.scratch, "program.log")) as f:
+            return f.read()
+
+    def check_output(self):
+        """Sanitizer builds report their findings on the program's output, and exit with 1,
+        the status of a normal end too: the output tells them apart."""
+        out = self.output()
+        check(not any(mark in out for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                               "runtime error:")),
+              "the program's output reports no sanitizer finding")
+
+
+def run(argv, **kwargs):
+    return subprocess.run(argv, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def rgb_pixels(png):
+    """(width, height, bytes of RGB triples) of a PNG, through ImageMagick."""
+    size = run(["identify", "-format", "%w %h", png]).split()
+    raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True).stdout
+    return int(size[0]), int(size[1]), raw
+
+
+def differing_pixels(a, b):
+    """How many pixels two PNGs of the same size differ in."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"],
+                            capture_output=True, text=True)
+    if result.returncode not in (0, 1):
+        raise Failure(f"compare failed: {result.stderr}")
+    return int(float(result.stderr.split()[0]))
+
+
+def main(body):
+    """Runs a test body, turning an unexpected end into a failed run with its reason."""
+    try:
+        body()
+    except Failure as e:
+        check(False, str(e))
+    finish()
