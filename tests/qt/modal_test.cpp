@@ -136,8 +136,9 @@ T* Control(USHORT id)
 
 bool DialogShown()
 {
+    // Shown and active: a window manager activates a dialog once it has framed it.
     QWidget* dialog = ModalWidget();
-    return dialog != nullptr && dialog->isVisible() && winsys::ActiveModal() == pickDialog;
+    return dialog != nullptr && dialog->isVisible() && dialog->isActiveWindow() && winsys::ActiveModal() == pickDialog;
 }
 
 void ResetPick()
@@ -154,8 +155,7 @@ TEST_F(QtDriverTest, DialogIsDrivenByRealTypingClicksAndButtons)
 {
     ResetPick();
     ULONG result = 0;
-    // A window manager activates the dialog once it has framed it.
-    Drive({Until([] { return DialogShown() && ModalWidget()->isActiveWindow(); }), Do([] {
+    Drive({Until(DialogShown), Do([] {
                QWidget* dialog = ModalWidget();
                const winsys::Window* d = winsys::Find(pickDialog);
                EXPECT_EQ(dialog->windowTitle(), "Pick a Name");
