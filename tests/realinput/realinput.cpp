@@ -227,8 +227,8 @@ private:
     // ------------------------------------------------------------ the viewer
     void Prepare()
     {
-        char pattern[] = "/tmp/talvo-realinput-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        std::string pattern = (fs::temp_directory_path() / "talvo-realinput-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
             Fail("cannot make a temporary directory");
         dir_ = pattern;
         fs::copy_file(data_, dir_ / "TALVO.DAT");
