@@ -354,8 +354,7 @@ MRESULT OnDoubleClick(HWND hwnd, MPARAM mp1)
         return 0;  // a released region leads nowhere
     }
     viewMode = region->kind;
-    scrollLine = 0;
-    scrollX = 0;
+    ScrollToPageTop();
     RepaintClient(hwnd);
     return 0;
 }

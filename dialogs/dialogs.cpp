@@ -23,8 +23,7 @@ USHORT CommandId(MPARAM mp1)
 void ShowFromTop(std::uint8_t view)
 {
     viewMode = view;
-    scrollLine = 0;
-    scrollX = 0;
+    ScrollToPageTop();
 }
 
 // What tells the Bowl dialog and the Team dialog apart.

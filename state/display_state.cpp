@@ -42,6 +42,14 @@ void ResetDisplayState()
     paintPS = 0;
 }
 
+void ScrollToPageTop()
+{
+    scrollLine = 0;
+    scrollX = 0;
+    WinSendMsg(hwndVScroll, SBM_SETPOS, MPFROMSHORT(0), 0);
+    WinSendMsg(hwndHScroll, SBM_SETPOS, MPFROMSHORT(0), 0);
+}
+
 SHORT LeadingNumber(const char* text)
 {
     const char* p = text;

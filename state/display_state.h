@@ -40,5 +40,9 @@ extern HPS paintPS;
 // long run of digits wraps instead of overflowing; the low 16 bits, signed, are the year.
 SHORT LeadingNumber(const char* text);
 
+// Shows the page from its top-left corner: both scroll offsets 0, and the scroll bars
+// told so at once, so that their thumbs never show another place than the view.
+void ScrollToPageTop();
+
 // Back to the all-zero start state, for tests that run the program more than once.
 void ResetDisplayState();

@@ -102,8 +102,7 @@ void RefuseSeason()
     WinMessageBox(HWND_DESKTOP, hwndClient, "No bowl games on file for this year", yearText, 1,
                   MB_OK | MB_ICONEXCLAMATION);
     viewMode = VIEW_TITLE;
-    scrollLine = 0;
-    scrollX = 0;
+    ScrollToPageTop();
     WinInvalidateRect(hwndClient, nullptr, FALSE);
 }
 

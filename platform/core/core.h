@@ -184,6 +184,12 @@ POINTL LinkPoint(const Window& window, const DrawOp& text);
 // The drawn text of the link that has the keyboard focus, or nullptr.
 const DrawOp* FocusedLink(const Window& window);
 
+// A test-only report of the program's own state (text lines), which a driver hands out
+// when a test asks for it; the program's executable may register one. Off by default.
+using StateReport = std::string (*)();
+void SetStateReport(StateReport report);
+StateReport TheStateReport();
+
 // The user's input, reported by a driver. These only queue: no window procedure is
 // called from inside them; the loops of the core deliver the input in order.
 namespace input {

@@ -77,10 +77,12 @@ void QtDriver::Start()
 {
     EnsureApplication();
     qApp->installEventFilter(this);
+    StartReport();
 }
 
 void QtDriver::Stop()
 {
+    StopReport();
     std::vector<QPointer<QWidget>> windows;
     for (auto& [hwnd, shown] : shown_)
         if (shown.widget && shown.widget->isWindow())
@@ -123,6 +125,7 @@ bool QtDriver::WaitForInput()
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         waitCursor_ = true;
     }
+    AnswerReports();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ReportFrameGeometry();
     while (!winsys::HasPendingWork()) {

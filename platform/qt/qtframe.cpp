@@ -2,6 +2,7 @@
 // from the frame's menu, the scroll bars that report commands, and the frame metrics.
 #include "qtinternal.h"
 #include "qtframe.h"
+#include "qtinput.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,9 +159,27 @@ int QtDriver::MenuHeight(const Window& frame)
     return height;
 }
 
+MenuBarWidget::MenuBarWidget(QWidget* parent) : QMenuBar(parent) {}
+
+void MenuBarWidget::keyPressEvent(QKeyEvent* event)
+{
+    QMenuBar::keyPressEvent(event);
+    if (event->isAccepted())
+        return;
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    // Escape is how the bar itself ends its navigation and hands the focus back.
+    QKeyEvent cancel(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QMenuBar::keyPressEvent(&cancel);
+    KeyReport k;
+    if (MapKey(*event, k))
+        winsys::input::Key(k.flags, k.repeat, k.scan, k.character, k.virtualKey);
+    event->accept();
+}
+
 QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent)
 {
-    auto* bar = new QMenuBar(parent);
+    auto* bar = new MenuBarWidget(parent);
     bar->setNativeMenuBar(false);
     if (menu == nullptr)
         return bar;

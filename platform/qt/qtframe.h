@@ -3,6 +3,7 @@
 
 #include "core.h"
 
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -21,6 +22,19 @@ protected:
 
 private:
     HWND hwnd_;
+};
+
+// The frame's menu bar. It keeps the keys it uses (Alt navigation, its mnemonics, the
+// arrows, Enter, Escape); every other key that reaches it while it holds the keyboard
+// (after Alt alone, or after a pull-down closed with Escape) ends its navigation, gives
+// the keyboard back to the window that had it and goes to the program, accelerators
+// included. A pull-down still open is closed first.
+class MenuBarWidget : public QMenuBar {
+public:
+    explicit MenuBarWidget(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A frame scroll bar: shows the core's position and range, reports the user's actions

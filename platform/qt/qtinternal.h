@@ -118,6 +118,7 @@ private:
     void ShowItems(const Window& w);
     void ShowSelection(const Window& w);
     void ShowFocus();
+    void ActivateFocusWindow();
     void ShowDialogFocus(HWND focus);
     void CentreOverMainWindow(QWidget* box);
     QRect QtRect(const Window& w);
@@ -128,6 +129,11 @@ private:
     void Answer(HWND box);
     int MenuHeight(const Window& frame);
     FontMeasure& MeasureFor(const Window& window);
+    // The test-only report (qtreport.cpp): off unless TALVO_TEST_REPORT is set.
+    void StartReport();
+    void StopReport();
+    void AnswerReports();
+    std::string Report();
 
     QApplication* ownApp_ = nullptr;
     std::unordered_map<HWND, Shown> shown_;

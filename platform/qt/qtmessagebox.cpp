@@ -2,6 +2,9 @@
 #include "qtinternal.h"
 
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace qtdriver {
 
@@ -26,8 +29,19 @@ void QtDriver::CentreOverMainWindow(QWidget* box)
     if (main == nullptr || !main->isVisible())
         return;
     box->adjustSize();
+    // The inside of the box over the inside of the window: setGeometry places the
+    // window without the desktop's frame (move() would place the frame), so a window
+    // manager's title bar does not push the box off the centre.
     const QRect over = main->geometry();
-    box->move(over.center() - QPoint(box->width() / 2, box->height() / 2));
+    QRect place(over.center() - QPoint(box->width() / 2, box->height() / 2), box->size());
+    // Over a window smaller than the box, or one that reaches off the screen, the box
+    // stays on the screen, where the user can see and answer it.
+    if (const QScreen* screen = main->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
+        place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
+    }
+    box->setGeometry(place);
 }
 
 }  // namespace qtdriver

@@ -287,7 +287,11 @@ void QtDriver::ShowVisibility(const Window& w)
         return;
     }
     // A frame shows once it has a size: Qt would give a size-less window one of its own.
+    const bool wasVisible = widget->isVisible();
     widget->setVisible(w.visible && (w.kind != WindowKind::Frame || (w.cx > 0 && w.cy > 0)));
+    // The program may have given the focus before its window was on the screen.
+    if (w.kind == WindowKind::Frame && !wasVisible && widget->isVisible())
+        ActivateFocusWindow();
 }
 
 void QtDriver::ShowEnabled(const Window& w)
@@ -380,6 +384,7 @@ void QtDriver::ShowFocus()
     QWidget* widget = Widget(focus);
     if (widget != nullptr && !widget->hasFocus())
         widget->setFocus(Qt::OtherFocusReason);
+    ActivateFocusWindow();
     // An entry field that gains the focus shows its text selected, as the core holds it.
     if (w != nullptr && w->kind == WindowKind::Entry && w->textSelected && widget != nullptr)
         static_cast<QLineEdit*>(widget)->selectAll();
@@ -453,6 +458,20 @@ void QtDriver::ModalEnded(const Window& w)
 {
     modal_.erase(w.hwnd);
     ShowVisibility(w);
+    // Without a window manager nobody else gives the keyboard back: X leaves it with
+    // the root window when the focused window goes.
+    ActivateFocusWindow();
+}
+
+void QtDriver::ActivateFocusWindow()
+{
+    // The top-level window that holds the core's focus window, else the main window,
+    // becomes the active one, so that the keys the user types reach it.
+    QWidget* widget = Widget(winsys::FocusWindow());
+    QWidget* window = widget != nullptr ? widget->window() : Widget(winsys::MainFrame());
+    if (window == nullptr || !window->isVisible() || window->isActiveWindow())
+        return;
+    window->activateWindow();
 }
 
 QWidget* WidgetFor(HWND hwnd)

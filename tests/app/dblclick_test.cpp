@@ -175,7 +175,7 @@ TEST_F(DoubleClickTest, ChainYearTeamYearBowl)
     Run();
 }
 
-TEST_F(DoubleClickTest, BowlYearGivesTheYearFromTheTopLeftAndBarsKeepTheirPositions)
+TEST_F(DoubleClickTest, BowlYearGivesTheYearFromTheTopLeftWithTheBarsAtTheTop)
 {
     ShowBowl("Rose");
     headless::DragSlider(true, {5});
@@ -187,18 +187,14 @@ TEST_F(DoubleClickTest, BowlYearGivesTheYearFromTheTopLeftAndBarsKeepTheirPositi
         EXPECT_STREQ(yearText, "1987:");
         EXPECT_EQ(scrollLine, 0);
         EXPECT_EQ(scrollX, 0);
-        EXPECT_EQ(headless::ScrollBarState(true).position, 5);
-        EXPECT_EQ(headless::ScrollBarState(false).position, 64);
+        // The thumbs show where the view is.
+        EXPECT_EQ(headless::ScrollBarState(true).position, 0);
+        EXPECT_EQ(headless::ScrollBarState(false).position, 0);
     });
     headless::Scroll(true, SB_LINEDOWN);
     At([] {
         EXPECT_EQ(scrollLine, 1);
         EXPECT_EQ(headless::ScrollBarState(true).position, 1);
-    });
-    headless::Scroll(false, SB_LINELEFT);  // 0 stays 0, but the bar is told
-    At([] {
-        EXPECT_EQ(scrollX, 0);
-        EXPECT_EQ(headless::ScrollBarState(false).position, 0);
     });
     Run();
 }

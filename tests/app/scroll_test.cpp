@@ -1,5 +1,8 @@
 // Size changes, the scroll bars and the scroll keys.
 #include "app_fixture.h"
+#include "dialogs.h"
+
+#include <string>
 
 namespace talvotest {
 namespace {
@@ -285,6 +288,86 @@ TEST_F(ScrollTest, CursorKeyWithAStepCharacterStillOnlyScrolls)
     });
     Run();
 }
+
+// Every way the program itself brings the view back to the top of the page: the bars
+// follow at once, so that a thumb never shows another place than the view.
+enum class Way { DoubleClick, YearDialog, RefusedYear, BowlDialog, TeamListDoubleClick, TeamNotOnFile };
+struct TopCase {
+    const char* name;
+    Way way;
+    std::uint8_t mode;   // the view shown afterwards
+};
+void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
+
+class PageTopTest : public ScrollTest, public ::testing::WithParamInterface<TopCase> {
+protected:
+    static void Act(Way way)
+    {
+        switch (way) {
+        case Way::DoubleClick:
+            DoubleClickRegion("Gator");
+            break;
+        case Way::YearDialog:
+        case Way::RefusedYear:
+            headless::Ctrl('y');
+            headless::SetEntry(IDC_YEAR_ENTRY, way == Way::YearDialog ? "1985" : "1999");
+            headless::Enter();
+            if (way == Way::RefusedYear)
+                headless::AnswerBox();
+            break;
+        case Way::BowlDialog:
+            headless::Ctrl('b');
+            headless::SetEntry(IDC_BOWL_ENTRY, "rose");
+            headless::Enter();
+            break;
+        case Way::TeamListDoubleClick:
+            headless::Ctrl('t');
+            headless::DoubleClickItem(2);
+            break;
+        case Way::TeamNotOnFile:
+            headless::Ctrl('t');
+            headless::SetEntry(IDC_TEAM_ENTRY, "Nowhere");
+            headless::PressButton(DID_OK);
+            headless::AnswerBox();
+            headless::Escape();
+            break;
+        }
+    }
+};
+
+TEST_P(PageTopTest, TheBarsAreSetTo0WithTheOffsets)
+{
+    const TopCase& c = GetParam();
+    ResizeClient(300, 160);
+    ShowView(VIEW_YEAR, [] { return SHORT{1987}; });
+    headless::DragSlider(true, {7});
+    headless::Scroll(false, SB_LINERIGHT);
+    At([] {
+        ASSERT_EQ(scrollLine, 7);
+        ASSERT_EQ(scrollX, 64);
+        ASSERT_EQ(headless::ScrollBarState(true).position, 7);
+        ASSERT_EQ(headless::ScrollBarState(false).position, 64);
+    });
+    Act(c.way);
+    At([&] {
+        EXPECT_EQ(viewMode, c.mode);
+        EXPECT_EQ(scrollLine, 0);
+        EXPECT_EQ(scrollX, 0);
+        EXPECT_EQ(headless::ScrollBarState(true).position, 0);
+        EXPECT_EQ(headless::ScrollBarState(false).position, 0);
+    });
+    Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PageTopTest,
+    ::testing::Values(TopCase{"DoubleClickOnABowl", Way::DoubleClick, VIEW_BOWL},
+                      TopCase{"YearDialog", Way::YearDialog, VIEW_YEAR},
+                      TopCase{"RefusedYear", Way::RefusedYear, VIEW_TITLE},
+                      TopCase{"BowlDialogChoice", Way::BowlDialog, VIEW_BOWL},
+                      TopCase{"TeamListDoubleClick", Way::TeamListDoubleClick, VIEW_TEAM},
+                      TopCase{"TeamNotOnFile", Way::TeamNotOnFile, VIEW_TITLE}),
+    [](const ::testing::TestParamInfo<TopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace talvotest

@@ -192,7 +192,8 @@ TEST_F(QtDriverTest, ResizingTheWindowGivesTheClientItsNewSizeAndKeepsTheTopEdge
                Forget();
                FrameWidget()->move(120, 60);
            }),
-           Until([this] { return winsys::Find(frame_)->x != 80; }),
+           Until([this] { return FrameWidget()->frameGeometry().topLeft() == QPoint(120, 60) &&
+                                 winsys::Find(frame_)->x == FrameWidget()->geometry().x(); }),
            Do([this] {
                // A move is no new size, and the core has the new bottom-left corner of the
                // window's inside (move() places the outside, with the desktop's border).

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <string>
@@ -43,7 +44,18 @@ TEST_F(QtDriverTest, MessageBoxIsARealBoxAnsweredByItsUser)
         SCOPED_TRACE(answer.name);
         HWND box = NULLHANDLE;
         ULONG result = 0;
-        Drive({Until([] { return Box() != nullptr && Box()->isVisible(); }), Do([&] {
+        // A window manager frames and places the box after it is shown: the check waits
+        // until the box is on the screen and no longer moving.
+        QRect last;
+        int still = 0;
+        Drive({Until([&] {
+                   if (Box() == nullptr || !Box()->isVisible() || !Box()->windowHandle()->isExposed())
+                       return false;
+                   still = Box()->geometry() == last ? still + 1 : 0;
+                   last = Box()->geometry();
+                   return still >= 10;
+               }),
+               Do([&] {
                    box = winsys::ActiveModal();
                    QMessageBox* shown = Box();
                    EXPECT_EQ(shown->windowTitle(), QString::fromUtf8("R\xC3\xB6se"));
@@ -53,7 +65,11 @@ TEST_F(QtDriverTest, MessageBoxIsARealBoxAnsweredByItsUser)
                    EXPECT_TRUE(shown->isModal());
                    // Centred over the main window.
                    const QPoint centre = FrameWidget()->geometry().center();
-                   EXPECT_LE((shown->geometry().center() - centre).manhattanLength(), 2);
+                   EXPECT_LE((shown->geometry().center() - centre).manhattanLength(), 2)
+                       << "box " << shown->geometry().x() << "," << shown->geometry().y() << " "
+                       << shown->width() << "x" << shown->height() << ", window " << FrameWidget()->geometry().x()
+                       << "," << FrameWidget()->geometry().y() << " " << FrameWidget()->width() << "x"
+                       << FrameWidget()->height();
                    answer.give(shown);
                })},
               [&] {
@@ -120,8 +136,9 @@ T* Control(USHORT id)
 
 bool DialogShown()
 {
+    // Shown and active: a window manager activates a dialog once it has framed it.
     QWidget* dialog = ModalWidget();
-    return dialog != nullptr && dialog->isVisible() && winsys::ActiveModal() == pickDialog;
+    return dialog != nullptr && dialog->isVisible() && dialog->isActiveWindow() && winsys::ActiveModal() == pickDialog;
 }
 
 void ResetPick()

@@ -1,6 +1,9 @@
 #include "qt_fixture.h"
 
 #include <QTimer>
+#include <QWindow>
+
+#include <memory>
 #include <QWidget>
 
 std::function<void(HPS hps, const RECTL& window)> clientPainter;
@@ -41,6 +44,24 @@ QtDriverTest::Step QtDriverTest::Until(std::function<bool()> condition)
     return condition;
 }
 
+QtDriverTest::Step QtDriverTest::Settled() const
+{
+    auto last = std::make_shared<QRect>();
+    auto still = std::make_shared<int>(0);
+    return [this, last, still] {
+        QWidget* frame = FrameWidget();
+        if (frame == nullptr || frame->windowHandle() == nullptr || !frame->windowHandle()->isExposed())
+            return false;
+        const winsys::Window* w = winsys::Find(frame_);
+        const QRect g = frame->geometry();
+        const bool agreed = w != nullptr && w->cx == g.width() && w->cy == g.height() && w->x == g.x() &&
+                            w->y == winsys::TheDriver().ScreenHeight() - (g.y() + g.height());
+        *still = agreed && g == *last ? *still + 1 : 0;
+        *last = g;
+        return *still >= 10;
+    };
+}
+
 void QtDriverTest::SetUp()
 {
     received.clear();
@@ -52,6 +73,9 @@ void QtDriverTest::SetUp()
     frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "QtTest", nullptr, 0, 0, 1, &client_);
     ASSERT_NE(frame_, NULLHANDLE);
     WinSetWindowPos(frame_, NULLHANDLE, 80, 100, 500, 370, SWP_SIZE | SWP_MOVE);
+    // Every test starts with the window where the desktop has put it, the core agreeing.
+    Drive({Settled()});
+    Forget();
 }
 
 void QtDriverTest::TearDown()

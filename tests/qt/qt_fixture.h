@@ -31,6 +31,10 @@ protected:
     using Step = std::function<bool()>;
     static Step Do(std::function<void()> action);
     static Step Until(std::function<bool()> condition);
+    // Waits until the main window is on the screen where the desktop put it and the
+    // core has its geometry: a window manager places and frames a window after it is
+    // shown, and a test of what the window shows starts from there.
+    Step Settled() const;
 
     void SetUp() override;
     void TearDown() override;

@@ -3,7 +3,8 @@
 // sliders, double-clicks and resizes. The script grows as the session goes on: each
 // scripted step appends the next random action and another step, also inside the modal
 // loops of dialogs and message boxes. After every action the display state, the scroll
-// offsets and the pick table are checked against the catalogue.
+// offsets (and the bars that show them) and the pick table are checked against the
+// catalogue.
 //
 // TALVO_SESSION_ACTIONS: actions of each session (default 7000);
 // TALVO_SESSION_SEED: the seed (default fixed, so that a run can be repeated).
@@ -14,6 +15,7 @@
 #include "headless.h"
 #include "talvo.h"
 #include "talvo_test_support.h"
+#include "view_invariants.h"
 #include "views.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +35,10 @@
 
 namespace {
 
-using talvo_test::IsYearText;
 using talvo_test::Printable;
+
+// The shared invariants repeat these values of the program's.
+static_assert(VIEW_TEAM == 3 && PICK_CAPACITY == 100 && CLR_DARKPINK == 11 && CLR_DARKCYAN == 13);
 
 constexpr long DEFAULT_ACTIONS = 7000;
 constexpr std::uint64_t DEFAULT_SEED = 19871231;
@@ -135,8 +139,13 @@ private:
             bowls_.push_back(bowlList[i]->name);
         for (SHORT i = 0; i < teamCount; ++i)
             teams_.push_back(teamTable[i]);
-        bowlSet_.insert(bowls_.begin(), bowls_.end());
-        teamSet_.insert(teams_.begin(), teams_.end());
+        catalogue_.bowls.insert(bowls_.begin(), bowls_.end());
+        catalogue_.teams.insert(teams_.begin(), teams_.end());
+        catalogue_.bowlCount = bowlCount;
+        catalogue_.teamCount = teamCount;
+        for (SHORT i = 0; i < SEASON_SLOTS; ++i)
+            if (yearIndex[i] != nullptr)
+                catalogue_.seasons.insert(FIRST_SEASON + i);
     }
 
     void Finish()
@@ -185,81 +194,29 @@ private:
     {
         if (viewMode <= VIEW_TEAM)
             ++seen_[viewMode];
-        if (viewMode > VIEW_TEAM)
-            Fail("viewMode " + std::to_string(viewMode) + " is not a view");
-        if (scrollLine < 0 || scrollLine > 29)
-            Fail("scrollLine " + std::to_string(scrollLine) + " outside 0..29");
-        if (scrollX < 0 || scrollX > pageWidth - 1)
-            Fail("scrollX " + std::to_string(scrollX) + " outside 0.." +
-                 std::to_string(pageWidth - 1));
-        if (pickCount < 0 || pickCount > PICK_CAPACITY) {
-            Fail("pickCount " + std::to_string(pickCount) + " outside 0..100");
-            return;
+        talvo_test::ViewState state;
+        state.viewMode = viewMode;
+        state.currentBowl = currentBowl;
+        state.currentTeam = currentTeam;
+        state.scrollLine = scrollLine;
+        state.scrollX = scrollX;
+        state.pageWidth = pageWidth;
+        state.verticalBar = headless::ScrollBarState(true).position;
+        state.horizontalBar = headless::ScrollBarState(false).position;
+        state.pickCount = pickCount;
+        for (SHORT i = 0; pickCount <= PICK_CAPACITY && i < pickCount; ++i) {
+            const PickRegion& region = pickTable[i];
+            std::size_t length = 0;
+            while (length < sizeof region.text && region.text[length] != '\0')
+                ++length;
+            state.picks.push_back({region.kind, length < sizeof region.text, std::string(region.text, length)});
         }
-        for (SHORT i = 0; i < pickCount; ++i)
-            CheckRegion(i, pickTable[i]);
-
-        bool bowlTitle = false;
-        bool teamHeading = false;
-        for (const auto& op : headless::Drawing()) {
-            if (op.type != winsys::DrawOp::Type::Text)
-                continue;
-            static const std::string suffix = " Bowl Results";
-            if (op.colour == CLR_DARKCYAN && op.text.size() >= suffix.size() &&
-                op.text.compare(op.text.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                bowlTitle = true;
-                std::string name = op.text.substr(0, op.text.size() - suffix.size());
-                if (bowlSet_.count(name) == 0)
-                    Fail("bowl title " + Printable(op.text) + " names no bowl of the catalogue");
-            }
-            if (op.text == "BOWL GAME PARTICIPATION FOR")
-                teamHeading = true;
-            // The year view is drawn only for a season that has games.
-            static const std::string word = " TALVORAMA";
-            if (op.colour == CLR_DARKPINK && op.text.size() > word.size() &&
-                op.text.compare(op.text.size() - word.size(), word.size(), word) == 0) {
-                int year = std::atoi(op.text.c_str());
-                if (year < FIRST_SEASON || year >= FIRST_SEASON + SEASON_SLOTS ||
-                    yearIndex[year - FIRST_SEASON] == nullptr)
-                    Fail("the year view shows " + Printable(op.text) + ", a season without games");
-            }
-        }
-        if (viewMode == VIEW_BOWL && bowlTitle && (currentBowl < 0 || currentBowl >= bowlCount))
-            Fail("bowl view shown with currentBowl " + std::to_string(currentBowl) + " of " +
-                 std::to_string(bowlCount));
-        if (viewMode == VIEW_TEAM && teamHeading && (currentTeam < 0 || currentTeam >= teamCount))
-            Fail("team view shown with currentTeam " + std::to_string(currentTeam) + " of " +
-                 std::to_string(teamCount));
-    }
-
-    void CheckRegion(SHORT index, const PickRegion& region)
-    {
-        // The text field holds at most 20 characters and a zero.
-        std::size_t length = 0;
-        while (length < sizeof region.text && region.text[length] != '\0')
-            ++length;
-        if (length == sizeof region.text) {
-            Fail("pick region " + std::to_string(index) + " has no terminating zero");
-            return;
-        }
-        std::string text(region.text, length);
-        bool ok = false;
-        switch (region.kind) {
-        case VIEW_YEAR:
-            ok = IsYearText(text);
-            break;
-        case VIEW_BOWL:
-            ok = bowlSet_.count(text) != 0;
-            break;
-        case VIEW_TEAM:
-            ok = teamSet_.count(text) != 0;
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-            Fail("pick region " + std::to_string(index) + " kind " + std::to_string(region.kind) +
-                 " text " + Printable(text) + " is not a year, bowl or team of the catalogue");
+        for (const auto& op : headless::Drawing())
+            if (op.type == winsys::DrawOp::Type::Text)
+                state.drawn.push_back({op.colour, op.text});
+        const std::string broken = talvo_test::BrokenInvariant(state, catalogue_);
+        if (!broken.empty())
+            Fail(broken);
     }
 
     // ------------------------------------------------------------ the actions
@@ -679,8 +636,7 @@ private:
     SHORT loadedTeams_ = -1;
     std::vector<std::string> bowls_;
     std::vector<std::string> teams_;
-    std::set<std::string> bowlSet_;
-    std::set<std::string> teamSet_;
+    talvo_test::CatalogueNames catalogue_;
     std::deque<std::string> recent_;
     std::string failure_;
     long seen_[4] = {};

@@ -1,0 +1,1140 @@
+// A seeded random user at a real X server: starts the viewer on a copy of a data file,
+// gives it real input through the XTest extension (keys, Alt alone, the menu, dialogs,
+// lists, buttons, double-clicks, scroll-bar clicks and drags, the wheel, window sizes
+// from 1 x 1 to very large, maximise and restore), and after every few actions checks
+// what the viewer reports of itself (the driver's test-only report, TALVO_TEST_REPORT):
+// the invariants of the headless session, the scroll bars at the view's place, the keys
+// reaching the program when no dialog is open, Escape closing whatever dialog or box is
+// open, and the data file unchanged, byte for byte and time stamp.
+//
+//   realinput --program TALVO --data FILE [--seed N] [--actions N] [--log FILE]
+//
+// Runs on the display in DISPLAY (tests/desktop/run-under.sh gives it one). Exit status
+// 0 when every check held; 1 with the seed, the failure and the last actions otherwise.
+#include "view_invariants.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+    int Cx() const { return x + w / 2; }
+    int Cy() const { return y + h / 2; }
+};
+
+std::string Unhex(const std::string& hex)
+{
+    if (hex == "-")
+        return {};
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// One report of the viewer: its lines by their first word.
+struct Report {
+    std::multimap<std::string, Words> lines;
+    std::string text;   // without the serial line, to compare two reports
+
+    bool Has(const std::string& key) const { return lines.count(key) != 0; }
+    std::vector<Words> All(const std::string& key) const
+    {
+        std::vector<Words> out;
+        auto [a, b] = lines.equal_range(key);
+        for (auto it = a; it != b; ++it)
+            out.push_back(it->second);
+        return out;
+    }
+    int Int(const std::string& key, int otherwise = 0) const
+    {
+        auto it = lines.find(key);
+        return it == lines.end() || it->second.empty() ? otherwise : std::stoi(it->second[0]);
+    }
+    static Rect RectAt(const Words& w, std::size_t from)
+    {
+        if (w.size() < from + 4)
+            return {};
+        return {std::stoi(w[from]), std::stoi(w[from + 1]), std::stoi(w[from + 2]), std::stoi(w[from + 3])};
+    }
+    Rect Frame() const { return Has("frame") ? RectAt(All("frame")[0], 0) : Rect{}; }
+    Rect Client() const { return Has("client") ? RectAt(All("client")[0], 0) : Rect{}; }
+    int Modals() const { return static_cast<int>(lines.count("modal")); }
+    bool Popup() const { return Has("popup"); }
+};
+
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Session {
+public:
+    Session(std::string program, fs::path data, std::uint64_t seed, long actions, std::string logPath)
+        : program_(std::move(program)), data_(std::move(data)), seed_(seed), budget_(actions), rng_(seed)
+    {
+        if (!logPath.empty())
+            log_.open(logPath);
+    }
+
+    int Run()
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (display_ == nullptr) {
+            std::cerr << "realinput: cannot open the display " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                      << "\n";
+            return 2;
+        }
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+            std::cerr << "realinput: the X server has no XTEST extension\n";
+            return 2;
+        }
+        windowManager_ = HasWindowManager();
+        try {
+            Prepare();
+            Start();
+            KnownRoads();
+            while (done_ < budget_) {
+                const int burst = Between(1, 4);
+                for (int i = 0; i < burst && done_ < budget_; ++i) {
+                    ++done_;
+                    Act();
+                }
+                Check();
+            }
+            Finish();
+        } catch (const Failure& f) {
+            Report(f.what());
+            Stop();
+            return 1;
+        }
+        std::printf("realinput: %ld actions, seed %llu, %s; %ld checks, %ld key probes, %ld Escape probes, "
+                    "%ld dialogs or boxes seen, %ld restarts after Exit\n",
+                    done_, static_cast<unsigned long long>(seed_), windowManager_ ? "with a window manager" : "no window manager",
+                    checks_, keyProbes_, escapeProbes_, modalsSeen_, restarts_);
+        return 0;
+    }
+
+private:
+    // ------------------------------------------------------------ randomness
+    int Rand(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+    bool Chance(int percent) { return Rand(100) < percent; }
+    template <class T>
+    T OneOf(std::initializer_list<T> values)
+    {
+        return *(values.begin() + Rand(static_cast<int>(values.size())));
+    }
+
+    void Note(const std::string& action)
+    {
+        const std::string line = "#" + std::to_string(done_) + " " + action;
+        recent_.push_back(line);
+        if (recent_.size() > 40)
+            recent_.pop_front();
+        if (log_)
+            log_ << line << "\n" << std::flush;
+    }
+
+    [[noreturn]] void Fail(const std::string& what) { throw Failure(what); }
+
+    void Report(const std::string& what)
+    {
+        std::ostringstream out;
+        out << "realinput: FAILED: " << what << "\n  seed " << seed_ << ", after action " << done_ << " of "
+            << budget_ << (windowManager_ ? ", under a window manager" : ", without a window manager")
+            << "\n  replay with: scripts/realinput.sh " << seed_ << " " << budget_ << " "
+            << (windowManager_ ? "openbox" : "xvfb") << "\n  last actions:\n";
+        for (const auto& a : recent_)
+            out << "    " << a << "\n";
+        out << "  what the viewer reported last:\n";
+        for (const char* key : {"frame", "modal", "control", "popup", "menubar", "focus", "viewMode"})
+            for (const Words& w : last_.All(key)) {
+                out << "    " << key;
+                for (const std::string& word : w)
+                    out << " " << word;
+                out << "\n";
+            }
+        const std::string errors = ReadFile(dir_ / "stderr.log");
+        if (!errors.empty())
+            out << "  the viewer's standard error:\n" << errors.substr(0, 4000) << "\n";
+        std::cerr << out.str();
+        if (log_)
+            log_ << out.str();
+    }
+
+    static std::string ReadFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    bool HasWindowManager()
+    {
+        const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == None)
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &items, &after, &value) == Success &&
+                           items == 1;
+        if (value != nullptr)
+            XFree(value);
+        return found;
+    }
+
+    // ------------------------------------------------------------ the viewer
+    void Prepare()
+    {
+        std::string pattern = (fs::temp_directory_path() / "talvo-realinput-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            Fail("cannot make a temporary directory");
+        dir_ = pattern;
+        fs::copy_file(data_, dir_ / "TALVO.DAT");
+        dataBytes_ = ReadFile(dir_ / "TALVO.DAT");
+        struct stat st {};
+        stat((dir_ / "TALVO.DAT").c_str(), &st);
+        dataTime_ = st.st_mtim;
+        socket_ = (dir_ / "report.sock").string();
+    }
+
+    void Start()
+    {
+        fs::remove(socket_);
+        pid_ = fork();
+        if (pid_ < 0)
+            Fail("cannot start the viewer");
+        if (pid_ == 0) {
+            if (chdir(dir_.c_str()) != 0)
+                _exit(127);
+            setenv("TALVO_TEST_REPORT", socket_.c_str(), 1);
+            setenv("ASAN_OPTIONS", "exitcode=86:abort_on_error=0:detect_leaks=0", 1);
+            setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 1);
+            const int err = open("stderr.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (err >= 0)
+                dup2(err, 2);
+            execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Note("start the viewer (pid " + std::to_string(pid_) + ")");
+        for (int i = 0; i < 600; ++i) {
+            CheckAlive();
+            const auto r = Ask();
+            // Started: its window is on the screen and has the keyboard.
+            if (r && r->Has("frame") && r->Has("viewMode") && r->All("frame")[0].size() > 4 &&
+                r->All("frame")[0][4] == "1") {
+                last_ = *r;
+                LoadCatalogue(*r);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Fail("the viewer's window was not on the screen and active within 30 s");
+    }
+
+    void LoadCatalogue(const struct Report& r)
+    {
+        catalogue_ = {};
+        for (const Words& w : r.All("bowl"))
+            catalogue_.bowls.insert(Unhex(w[0]));
+        for (const Words& w : r.All("team"))
+            catalogue_.teams.insert(Unhex(w[0]));
+        for (const Words& w : r.All("season"))
+            catalogue_.seasons.insert(std::stoi(w[0]));
+        catalogue_.bowlCount = r.Int("bowlCount");
+        catalogue_.teamCount = r.Int("teamCount");
+        if (catalogue_.bowlCount == 0)
+            Fail("the viewer loaded no bowls from the data file");
+    }
+
+    // Whether the viewer still runs; an ended viewer must have ended normally.
+    bool Ended(int* status)
+    {
+        const pid_t p = waitpid(pid_, status, WNOHANG);
+        return p == pid_;
+    }
+
+    void CheckAlive()
+    {
+        int status = 0;
+        if (!Ended(&status))
+            return;
+        pid_ = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !SanitizerSpoke()) {
+            // The random user chose Exit (the menu, Alt with its letter): start again.
+            Note("the viewer ended with status " + std::to_string(WEXITSTATUS(status)) + "; starting it again");
+            ++restarts_;
+            Start();
+            return;
+        }
+        std::ostringstream what;
+        if (WIFSIGNALED(status))
+            what << "the viewer died of signal " << WTERMSIG(status);
+        else
+            what << "the viewer ended with status " << WEXITSTATUS(status);
+        Fail(what.str());
+    }
+
+    bool SanitizerSpoke()
+    {
+        const std::string errors = ReadFile(dir_ / "stderr.log");
+        return errors.find("ERROR: AddressSanitizer") != std::string::npos ||
+               errors.find("runtime error:") != std::string::npos;
+    }
+
+    void Stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    void Finish()
+    {
+        Escapes(4);
+        Note("Ctrl+X");
+        Key(XK_x, ControlMask);
+        for (int i = 0; i < 200; ++i) {
+            int status = 0;
+            if (Ended(&status)) {
+                pid_ = -1;
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    Fail("the viewer ended with status " + std::to_string(status) + " after Ctrl+X");
+                if (SanitizerSpoke())
+                    Fail("the sanitizers reported an error");
+                CheckData();
+                Stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Fail("the viewer did not end after Ctrl+X");
+    }
+
+    std::optional<struct Report> Ask()
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        timeval timeout{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string text;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fd);
+        if (text.size() < 4 || text.compare(text.size() - 4, 4, "end\n") != 0)
+            return std::nullopt;
+        struct Report r;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string key;
+            words >> key;
+            Words rest;
+            for (std::string w; words >> w;)
+                rest.push_back(w);
+            if (key != "serial")
+                r.text += line + "\n";
+            r.lines.emplace(key, rest);
+        }
+        return r;
+    }
+
+    // A report once the viewer has taken every input given: two in a row the same.
+    struct Report Settled()
+    {
+        XSync(display_, False);
+        std::optional<struct Report> previous;
+        for (int i = 0; i < 200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 20 : 40));
+            CheckAlive();
+            auto r = Ask();
+            if (!r)
+                continue;
+            if (previous && previous->text == r->text) {
+                last_ = *r;
+                return *r;
+            }
+            previous = r;
+        }
+        Fail("the viewer does not answer or does not settle");
+    }
+
+    // A settled report in which `holds` is true, waiting up to three seconds for it (a
+    // loaded machine may deliver the input late); else the last settled one.
+    template <class Holds>
+    struct Report SettledWhen(Holds holds)
+    {
+        struct Report r = Settled();
+        for (int i = 0; i < 30 && !holds(r); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            r = Settled();
+        }
+        return r;
+    }
+
+    // ------------------------------------------------------------ X input
+    void Pause(int ms = 8) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    void KeyCode(KeySym sym, bool press)
+    {
+        const ::KeyCode code = XKeysymToKeycode(display_, sym);
+        if (code != 0)
+            XTestFakeKeyEvent(display_, code, press ? True : False, CurrentTime);
+    }
+
+    void Key(KeySym sym, unsigned modifiers = 0)
+    {
+        if (modifiers & ControlMask)
+            KeyCode(XK_Control_L, true);
+        if (modifiers & ShiftMask)
+            KeyCode(XK_Shift_L, true);
+        if (modifiers & Mod1Mask)
+            KeyCode(XK_Alt_L, true);
+        KeyCode(sym, true);
+        KeyCode(sym, false);
+        if (modifiers & Mod1Mask)
+            KeyCode(XK_Alt_L, false);
+        if (modifiers & ShiftMask)
+            KeyCode(XK_Shift_L, false);
+        if (modifiers & ControlMask)
+            KeyCode(XK_Control_L, false);
+        XFlush(display_);
+        Pause();
+    }
+
+    void TypeText(const std::string& text)
+    {
+        for (const char c : text) {
+            if (c >= 'A' && c <= 'Z')
+                Key(static_cast<KeySym>(XK_a + (c - 'A')), ShiftMask);
+            else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                Key(static_cast<KeySym>(c));
+            else if (c == ' ')
+                Key(XK_space);
+            else if (c == '-')
+                Key(XK_minus);
+        }
+    }
+
+    void MoveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XFlush(display_);
+        Pause(4);
+    }
+
+    // Whether a point is on the screen and on a window, not on the bare desktop. The
+    // random user clicks only there: a click on the desktop gives the keyboard away, as
+    // it should. Asked of the X server at the moment, since the last report may be older
+    // than a dialog that has just closed.
+    bool OnViewer(int x, int y)
+    {
+        if (x < 0 || y < 0 || x >= DisplayWidth(display_, 0) || y >= DisplayHeight(display_, 0))
+            return false;
+        const ::Window root = DefaultRootWindow(display_);
+        ::Window child = None;
+        int wx = 0, wy = 0;
+        return XTranslateCoordinates(display_, root, root, x, y, &wx, &wy, &child) && child != None;
+    }
+
+    bool Outside(int x, int y)
+    {
+        if (OnViewer(x, y))
+            return false;
+        Note("  (not given: " + std::to_string(x) + "," + std::to_string(y) + " is off the viewer's windows)");
+        return true;
+    }
+
+    void Click(int x, int y, unsigned button = 1)
+    {
+        if (Outside(x, y))
+            return;
+        MoveTo(x, y);
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        XFlush(display_);
+        Pause();
+    }
+
+    void DoubleClick(int x, int y)
+    {
+        if (Outside(x, y))
+            return;
+        MoveTo(x, y);
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        }
+        XFlush(display_);
+        Pause();
+    }
+
+    void Drag(int x, int y, int toX, int toY)
+    {
+        if (Outside(x, y))
+            return;
+        MoveTo(x, y);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XFlush(display_);
+        const int steps = Between(2, 6);
+        for (int i = 1; i <= steps; ++i)
+            MoveTo(x + (toX - x) * i / steps, y + (toY - y) * i / steps);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XFlush(display_);
+        Pause();
+    }
+
+    Window FrameWindow() const
+    {
+        const auto f = last_.All("frame");
+        return f.empty() || f[0].size() < 6 ? 0 : static_cast<Window>(std::stoul(f[0][5]));
+    }
+
+    void Maximise(bool on)
+    {
+        const Window w = FrameWindow();
+        if (w == 0)
+            return;
+        if (!windowManager_) {
+            // Without a window manager the user's maximise is the screen's size.
+            if (on)
+                XMoveResizeWindow(display_, w, 0, 0, DisplayWidth(display_, 0), DisplayHeight(display_, 0));
+            else
+                XMoveResizeWindow(display_, w, 80, 100, 500, 370);
+            XFlush(display_);
+            return;
+        }
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;
+        e.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        e.xclient.data.l[2] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        e.xclient.data.l[3] = 1;
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(display_);
+    }
+
+    void Resize(int w, int h)
+    {
+        const Window window = FrameWindow();
+        if (window == 0)
+            return;
+        XResizeWindow(display_, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XFlush(display_);
+    }
+
+    // ------------------------------------------------------------ the actions
+    std::string RandomText()
+    {
+        switch (Rand(6)) {
+        case 0:
+            return std::to_string(Between(1975, 2003));
+        case 1: {
+            std::string s;
+            for (int n = Between(1, 10); n > 0; --n)
+                s += static_cast<char>((Chance(50) ? 'a' : 'A') + Rand(26));
+            return s;
+        }
+        case 2:
+        case 3: {
+            const auto& names = Chance(50) ? catalogue_.bowls : catalogue_.teams;
+            if (names.empty())
+                return "Rose";
+            auto it = names.begin();
+            std::advance(it, Rand(static_cast<int>(names.size())));
+            return *it;
+        }
+        case 4:
+            return std::to_string(Rand(100000));
+        default:
+            return "";
+        }
+    }
+
+    bool IsExit(const Words& menu) const
+    {
+        return menu.size() >= 2 && Unhex(menu[1]).find("xit") != std::string::npos;
+    }
+
+    void Act()
+    {
+        const struct Report& r = last_;
+        if (Chance(6)) {
+            WindowAction();
+            Settled();   // the next pointer action aims at the window's new place
+            return;
+        }
+        if (r.Popup() && Chance(70)) {
+            PopupAction();
+            return;
+        }
+        if (r.Modals() > 0 && Chance(85)) {
+            DialogAction();
+            return;
+        }
+        MainAction();
+    }
+
+    void WindowAction()
+    {
+        switch (Rand(6)) {
+        case 0: {
+            static const int tiny[][2] = {{1, 1}, {2, 2}, {1, 300}, {300, 1}, {20, 20}};
+            const auto& s = tiny[Rand(5)];
+            Note("resize to " + std::to_string(s[0]) + "x" + std::to_string(s[1]));
+            Resize(s[0], s[1]);
+            break;
+        }
+        case 1: {
+            static const int huge[][2] = {{3000, 2500}, {8000, 6000}, {1280, 1024}, {30000, 200}};
+            const auto& s = huge[Rand(4)];
+            Note("resize to " + std::to_string(s[0]) + "x" + std::to_string(s[1]));
+            Resize(s[0], s[1]);
+            break;
+        }
+        case 2:
+            Note("maximise");
+            Maximise(true);
+            break;
+        case 3:
+            Note("restore");
+            Maximise(false);
+            break;
+        default: {
+            const int w = Between(200, 900), h = Between(150, 800);
+            Note("resize to " + std::to_string(w) + "x" + std::to_string(h));
+            Resize(w, h);
+            break;
+        }
+        }
+        // A window of 1 x 1 gets its size back soon, so that the rest has a window to use.
+        lastWasTiny_ = true;
+    }
+
+    void PopupAction()
+    {
+        const auto items = last_.All("popup");
+        switch (Rand(5)) {
+        case 0:
+        case 1: {
+            const Words& item = items[static_cast<std::size_t>(Rand(static_cast<int>(items.size())))];
+            const Rect r = Report::RectAt(item, 3);
+            Note("click the pull-down's " + Unhex(item[1]));
+            Click(r.Cx(), r.Cy());
+            break;
+        }
+        case 2:
+            Note("Escape on the pull-down");
+            Key(XK_Escape);
+            break;
+        case 3:
+            Note("Down, Enter on the pull-down");
+            Key(XK_Down);
+            Key(XK_Return);
+            break;
+        default:
+            Note("Left on the pull-down");
+            Key(XK_Left);
+            break;
+        }
+    }
+
+    void DialogAction()
+    {
+        std::vector<Words> controls = last_.All("control");
+        std::vector<Words> items = last_.All("item");
+        switch (Rand(12)) {
+        case 0:
+        case 1: {
+            const std::string text = RandomText();
+            if (Chance(50)) {
+                Note("select all and type \"" + text + "\"");
+                Key(XK_a, ControlMask);
+            } else {
+                Note("type \"" + text + "\"");
+            }
+            TypeText(text);
+            break;
+        }
+        case 2:
+            Note("Enter");
+            Key(XK_Return);
+            break;
+        case 3:
+            Note("Escape");
+            Key(XK_Escape);
+            break;
+        case 4:
+            Note("Tab");
+            Key(XK_Tab, Chance(30) ? ShiftMask : 0);
+            break;
+        case 5:
+        case 6:
+            if (!items.empty()) {
+                const Words& item = items[static_cast<std::size_t>(Rand(static_cast<int>(items.size())))];
+                const Rect r = Report::RectAt(item, 2);
+                const bool twice = Chance(40);
+                Note(std::string(twice ? "double-click" : "click") + " the list's " + Unhex(item[1]));
+                if (twice)
+                    DoubleClick(r.Cx(), r.Cy());
+                else
+                    Click(r.Cx(), r.Cy());
+                break;
+            }
+            [[fallthrough]];
+        case 7:
+        case 8:
+            if (!controls.empty()) {
+                const Words& c = controls[static_cast<std::size_t>(Rand(static_cast<int>(controls.size())))];
+                const Rect r = Report::RectAt(c, 3);
+                Note("click the " + c[0] + " " + Unhex(c[2]));
+                Click(r.Cx(), r.Cy());
+                break;
+            }
+            [[fallthrough]];
+        case 9:
+            Note(OneOf<const char*>({"Down", "Up", "PageDown"}) + std::string(" in the dialog"));
+            Key(OneOf<KeySym>({XK_Down, XK_Up, XK_Next}));
+            break;
+        case 10:
+            Note("Backspace");
+            Key(XK_BackSpace);
+            break;
+        default:
+            MainAction();
+            break;
+        }
+    }
+
+    void MainAction()
+    {
+        const struct Report& r = last_;
+        const Rect client = r.Client();
+        switch (Rand(22)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            const KeySym k = OneOf<KeySym>({XK_n, XK_p, XK_space, XK_n, XK_p, XK_o, XK_q, XK_1, XK_z});
+            const bool shift = Chance(20);
+            Note(std::string("key ") + XKeysymToString(k) + (shift ? " with Shift" : ""));
+            Key(k, shift ? ShiftMask : 0);
+            break;
+        }
+        case 4:
+        case 5: {
+            const KeySym k = OneOf<KeySym>({XK_Up, XK_Down, XK_Left, XK_Right, XK_Prior, XK_Next, XK_Home, XK_End});
+            Note(std::string("key ") + XKeysymToString(k));
+            Key(k);
+            break;
+        }
+        case 6:
+        case 7: {
+            const KeySym k = OneOf<KeySym>({XK_y, XK_b, XK_t, XK_a, XK_y});
+            Note(std::string("Ctrl+") + XKeysymToString(k));
+            Key(k, ControlMask);
+            break;
+        }
+        case 8:
+            Note("F1");
+            Key(XK_F1);
+            break;
+        case 9:
+            Note("Alt alone");
+            Key(XK_Alt_L);
+            break;
+        case 10:
+            Note("Alt+O");
+            Key(XK_o, Mod1Mask);
+            break;
+        case 11: {
+            const KeySym k = OneOf<KeySym>({XK_Escape, XK_Return, XK_Tab, XK_Right, XK_Down});
+            Note(std::string("key ") + XKeysymToString(k));
+            Key(k);
+            break;
+        }
+        case 12:
+        case 13: {
+            std::vector<Words> menus;
+            for (const Words& m : r.All("menu"))
+                if (!IsExit(m))
+                    menus.push_back(m);
+            if (!menus.empty()) {
+                const Words& m = menus[static_cast<std::size_t>(Rand(static_cast<int>(menus.size())))];
+                const Rect place = Report::RectAt(m, 2);
+                Note("click the menu's " + Unhex(m[1]));
+                Click(place.Cx(), place.Cy());
+            }
+            break;
+        }
+        case 14:
+        case 15: {
+            // A double-click on a text the last paint drew: names lead to their views.
+            const auto drawn = r.All("drawn");
+            if (drawn.empty() || client.Empty()) {
+                Note("double-click in the client");
+                DoubleClick(client.x + Rand(std::max(1, client.w)), client.y + Rand(std::max(1, client.h)));
+                break;
+            }
+            const Words& d = drawn[static_cast<std::size_t>(Rand(static_cast<int>(drawn.size())))];
+            const int x = client.x + std::stoi(d[1]) + 3;
+            const int y = client.y + client.h - std::stoi(d[2]) - 4;
+            Note("double-click \"" + Unhex(d[3]) + "\" at " + std::to_string(x) + "," + std::to_string(y));
+            DoubleClick(x, y);
+            break;
+        }
+        case 16:
+        case 17:
+        case 18: {
+            const auto parts = r.All("barpart");
+            if (parts.empty())
+                break;
+            const Words& p = parts[static_cast<std::size_t>(Rand(static_cast<int>(parts.size())))];
+            const Rect place = Report::RectAt(p, 2);
+            if (place.Empty())
+                break;
+            if (p[1] == "slider" && Chance(70)) {
+                const bool vertical = p[0] == "v";
+                const int by = Between(-300, 300);
+                Note("drag the " + p[0] + " slider by " + std::to_string(by));
+                Drag(place.Cx(), place.Cy(), place.Cx() + (vertical ? 0 : by), place.Cy() + (vertical ? by : 0));
+            } else {
+                Note("click the " + p[0] + " bar's " + p[1]);
+                Click(place.Cx(), place.Cy());
+            }
+            break;
+        }
+        case 19: {
+            const unsigned button = static_cast<unsigned>(OneOf({4, 5, 4, 5, 6, 7}));
+            Note("wheel button " + std::to_string(button) + " over the client");
+            Click(client.Cx(), client.Cy(), button);
+            break;
+        }
+        case 20:
+            if (lastWasTiny_) {
+                lastWasTiny_ = false;
+                Note("resize back to 500x370");
+                Resize(500, 370);
+                Settled();
+                break;
+            }
+            [[fallthrough]];
+        default: {
+            const int x = client.x + Rand(std::max(1, client.w)), y = client.y + Rand(std::max(1, client.h));
+            Note("click in the client at " + std::to_string(x) + "," + std::to_string(y));
+            Click(x, y);
+            break;
+        }
+        }
+    }
+
+    // ------------------------------------------------------------ known roads
+    // Roads on which keys were once lost or the bars once showed another place than the
+    // view, walked with real input before the random part.
+    void Expect(bool holds, const std::string& what)
+    {
+        if (!holds)
+            Fail("known road: " + what);
+    }
+
+    void KnownRoads()
+    {
+        Note("road: Ctrl+Y, 1987, Enter");
+        Key(XK_y, ControlMask);
+        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 1; }).Modals() == 1,
+               "Ctrl+Y did not open the Year dialog");
+        TypeText("1987");
+        Key(XK_Return);
+        struct Report r = SettledWhen([](const struct Report& x) { return x.Modals() == 0; });
+        Expect(r.Modals() == 0 && r.Int("viewMode") == 1 && r.Int("currentYear") == 1987,
+               "the Year dialog did not show 1987");
+
+        Note("road: click Options, Escape, n");
+        const auto menus = r.All("menu");
+        Expect(!menus.empty(), "no menu bar reported");
+        const Rect options = Report::RectAt(menus[0], 2);
+        Click(options.Cx(), options.Cy());
+        Expect(SettledWhen([](const struct Report& x) { return x.Popup(); }).Popup(),
+               "clicking Options opened no pull-down");
+        Key(XK_Escape);
+        Expect(!SettledWhen([](const struct Report& x) { return !x.Popup(); }).Popup(),
+               "Escape did not close the pull-down");
+        Key(XK_n);
+        r = SettledWhen([](const struct Report& x) { return x.Int("currentYear") == 1988; });
+        Expect(r.Int("currentYear") == 1988, "after Options and Escape the key n did not step the year (year " +
+                                                 std::to_string(r.Int("currentYear")) + ")");
+
+        Note("road: Alt alone, Ctrl+Y, Escape");
+        Key(XK_Alt_L);
+        Settled();
+        Key(XK_y, ControlMask);
+        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 1; }).Modals() == 1,
+               "after Alt alone Ctrl+Y did not open the Year dialog");
+        Key(XK_Escape);
+        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 0; }).Modals() == 0,
+               "Escape did not close the Year dialog");
+
+        Note("road: scroll down, then double-click a bowl name");
+        for (const Words& p : last_.All("barpart"))
+            if (p[0] == "v" && p[1] == "down")
+                for (int i = 0; i < 3; ++i) {
+                    const Rect down = Report::RectAt(p, 2);
+                    Click(down.Cx(), down.Cy());
+                }
+        r = SettledWhen([](const struct Report& x) { return x.Int("scrollLine") == 3; });
+        Expect(r.Int("scrollLine") == 3, "three clicks on the down arrow did not scroll three lines");
+        CheckState(r);
+        const Rect client = r.Client();
+        for (const Words& d : r.All("drawn")) {
+            const int x = client.x + std::stoi(d[1]) + 3;
+            const int y = client.y + client.h - std::stoi(d[2]) - 4;
+            if (std::stol(d[0]) != 13 || catalogue_.bowls.count(Unhex(d[3])) == 0 || !OnViewer(x, y) ||
+                y < client.y || y >= client.y + client.h)
+                continue;
+            DoubleClick(x, y);
+            r = SettledWhen([](const struct Report& x) { return x.Int("viewMode") == 2; });
+            Expect(r.Int("viewMode") == 2 && r.Int("scrollLine") == 0, "the double-click did not show the bowl from the top");
+            CheckState(r);   // the bars at 0 with the view
+            return;
+        }
+        Fail("known road: no bowl name on the screen to double-click");
+    }
+
+    // ------------------------------------------------------------ the checks
+    talvo_test::ViewState StateOf(const struct Report& r) const
+    {
+        talvo_test::ViewState s;
+        s.viewMode = r.Int("viewMode");
+        s.currentBowl = r.Int("currentBowl");
+        s.currentTeam = r.Int("currentTeam");
+        s.scrollLine = r.Int("scrollLine");
+        s.scrollX = r.Int("scrollX");
+        s.pageWidth = r.Int("pageWidth");
+        s.pickCount = r.Int("pickCount");
+        for (const Words& b : r.All("bar")) {
+            if (b[0] == "v")
+                s.verticalBar = std::stoi(b[1]);
+            else
+                s.horizontalBar = std::stoi(b[1]);
+        }
+        for (const Words& p : r.All("pick"))
+            s.picks.push_back({std::stoi(p[0]), p[1] == "1", Unhex(p[2])});
+        for (const Words& d : r.All("drawn"))
+            s.drawn.push_back({std::stol(d[0]), Unhex(d[3])});
+        return s;
+    }
+
+    void CheckData()
+    {
+        struct stat st {};
+        if (stat((dir_ / "TALVO.DAT").c_str(), &st) != 0)
+            Fail("the data file is gone");
+        if (st.st_mtim.tv_sec != dataTime_.tv_sec || st.st_mtim.tv_nsec != dataTime_.tv_nsec)
+            Fail("the data file's time stamp changed");
+        if (ReadFile(dir_ / "TALVO.DAT") != dataBytes_)
+            Fail("the data file's bytes changed");
+    }
+
+    void CheckState(const struct Report& r)
+    {
+        const std::string broken = talvo_test::BrokenInvariant(StateOf(r), catalogue_);
+        if (!broken.empty())
+            Fail(broken);
+    }
+
+    // Escape, up to `most` times, until no dialog, box or pull-down is open.
+    bool Escapes(int most)
+    {
+        for (int i = 0; i < most; ++i) {
+            if (last_.Modals() == 0 && !last_.Popup() && last_.Int("menubar", 0) == 0)
+                return true;
+            Note("Escape (closing what is open)");
+            const int modals = last_.Modals();
+            const bool popup = last_.Popup();
+            Key(XK_Escape);
+            SettledWhen([&](const struct Report& x) { return x.Modals() < modals || (popup && !x.Popup()); });
+        }
+        return last_.Modals() == 0 && !last_.Popup();
+    }
+
+    void Check()
+    {
+        ++checks_;
+        struct Report r = Settled();
+        CheckState(r);
+        CheckData();
+        if (r.Modals() > 0)
+            ++modalsSeen_;
+        // Every dialog and box gives way to Escape.
+        if ((r.Modals() > 0 || r.Popup()) && Chance(25)) {
+            ++escapeProbes_;
+            const int open = r.Modals();
+            if (!Escapes(open + 2))
+                Fail("Escape does not close the open dialog, box or pull-down");
+            r = last_;
+        }
+        // With nothing open the keys reach the program: n steps the view, p steps back;
+        // on the title screen Ctrl+Y opens the Year dialog and Escape closes it.
+        if (r.Modals() == 0 && !r.Popup() && Chance(30))
+            KeyProbe(r);
+    }
+
+    void KeyProbe(const struct Report& before)
+    {
+        ++keyProbes_;
+        const int mode = before.Int("viewMode");
+        if (mode >= 1 && mode <= 3) {
+            const char* field = mode == 1 ? "currentYear" : mode == 2 ? "currentBowl" : "currentTeam";
+            const int count = mode == 1 ? static_cast<int>(catalogue_.seasons.size())
+                                        : mode == 2 ? catalogue_.bowlCount : catalogue_.teamCount;
+            Note("probe: key n");
+            Key(XK_n);
+            const int was = before.Int(field);
+            const struct Report after =
+                SettledWhen([&](const struct Report& x) { return x.Modals() > 0 || x.Int(field) != was || count <= 1; });
+            if (after.Modals() > 0)
+                return;   // the step showed a refused season's box: the keys arrived
+            if (count > 1 && after.Int(field) == before.Int(field))
+                Fail(std::string("the key n did not reach the program: ") + field + " stayed " +
+                     std::to_string(before.Int(field)) + (before.Int("menubar") ? " (the menu bar held the keyboard)" : ""));
+            CheckState(after);
+            Note("probe: key p");
+            Key(XK_p);
+            Settled();
+            return;
+        }
+        Note("probe: Ctrl+Y");
+        Key(XK_y, ControlMask);
+        const struct Report after = SettledWhen([](const struct Report& x) { return x.Modals() == 1; });
+        if (after.Modals() != 1)
+            Fail("Ctrl+Y did not open the Year dialog" +
+                 std::string(before.Int("menubar") ? " (the menu bar held the keyboard)" : ""));
+        Note("probe: Escape");
+        Key(XK_Escape);
+        if (SettledWhen([](const struct Report& x) { return x.Modals() == 0; }).Modals() != 0)
+            Fail("Escape did not close the Year dialog");
+    }
+
+    std::string program_;
+    fs::path data_;
+    std::uint64_t seed_;
+    long budget_;
+    std::mt19937_64 rng_;
+    std::ofstream log_;
+    Display* display_ = nullptr;
+    bool windowManager_ = false;
+    fs::path dir_;
+    std::string socket_;
+    std::string dataBytes_;
+    timespec dataTime_{};
+    pid_t pid_ = -1;
+    struct Report last_;
+    talvo_test::CatalogueNames catalogue_;
+    std::deque<std::string> recent_;
+    long done_ = 0;
+    long checks_ = 0;
+    long keyProbes_ = 0;
+    long escapeProbes_ = 0;
+    long modalsSeen_ = 0;
+    long restarts_ = 0;
+    bool lastWasTiny_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string program;
+    std::string data;
+    std::string log;
+    std::uint64_t seed = 19871231;
+    long actions = 500;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const std::string value = argv[i + 1];
+        if (option == "--program")
+            program = value;
+        else if (option == "--data")
+            data = value;
+        else if (option == "--seed")
+            seed = std::stoull(value);
+        else if (option == "--actions")
+            actions = std::stol(value);
+        else if (option == "--log")
+            log = value;
+        else {
+            std::cerr << "realinput: unknown option " << option << "\n";
+            return 2;
+        }
+    }
+    if (program.empty() || data.empty()) {
+        std::cerr << "usage: realinput --program TALVO --data FILE [--seed N] [--actions N] [--log FILE]\n";
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    program = fs::absolute(program).string();   // the viewer runs in a directory of its own
+    return Session(program, data, seed, actions, log).Run();
+}
