@@ -7,12 +7,15 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
+#include <QStyle>
 #include <QString>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class QScrollBar;
 class QWidget;
 
 namespace qtdriver {
@@ -36,6 +39,10 @@ QColor ColourFor(LONG index);
 
 // The fixed-pitch font the client windows draw with.
 QFont ClientFont();
+
+// Where a part of a scroll bar (an arrow, the slider, the groove, a page area) lies, in
+// the bar's own coordinates, as its style draws it.
+QRect BarPart(const QScrollBar* bar, QStyle::SubControl part);
 
 // One tone as 16-bit mono samples at `sampleRate`, a sine wave of `frequency` Hz
 // lasting `durationMs`; what Beep plays.

@@ -12,7 +12,9 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -333,6 +335,24 @@ void ReportWheel(HWND verticalBar, HWND horizontalBar, const QWheelEvent& event)
         send(horizontalBar, delta.y() / 120, SB_LINELEFT, SB_LINERIGHT);
     if (delta.x() != 0)
         send(horizontalBar, delta.x() / 120, SB_LINELEFT, SB_LINERIGHT);
+}
+
+// Where a part of a scroll bar lies in the bar's own coordinates, as its style draws it.
+QRect BarPart(const QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
 }
 
 }  // namespace qtdriver

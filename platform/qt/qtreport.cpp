@@ -29,7 +29,6 @@
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QToolButton>
 
 #include <cerrno>
@@ -96,23 +95,6 @@ const char* KindName(WindowKind kind)
     case WindowKind::MessageBox: return "box";
     }
     return "?";
-}
-
-QRect BarPart(const QScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
 }
 
 int listenFd = -1;
