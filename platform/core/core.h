@@ -165,6 +165,7 @@ public:
 Driver& TheDriver();
 
 // Reading the core's state (drivers, tests).
+const char* KindName(WindowKind kind);   // "frame", "dialog", "messagebox", ...
 const Window* Find(HWND hwnd);
 HWND MainFrame();                    // the first frame created since WinInitialize
 HWND ActiveModal();                  // innermost running dialog or message box, or NULLHANDLE

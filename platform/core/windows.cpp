@@ -152,6 +152,25 @@ HWND MainFrame() { return Get(S().mainFrame) != nullptr ? S().mainFrame : NULLHA
 HWND ActiveModal() { return S().modals.empty() ? NULLHANDLE : S().modals.back(); }
 HWND FocusWindow() { return S().focus; }
 
+const char* KindName(WindowKind kind)
+{
+    switch (kind) {
+    case WindowKind::Desktop: return "desktop";
+    case WindowKind::Frame: return "frame";
+    case WindowKind::Client: return "client";
+    case WindowKind::TitleBar: return "titlebar";
+    case WindowKind::Menu: return "menu";
+    case WindowKind::ScrollBar: return "scrollbar";
+    case WindowKind::Dialog: return "dialog";
+    case WindowKind::Static: return "static";
+    case WindowKind::Entry: return "entry";
+    case WindowKind::ListBox: return "list";
+    case WindowKind::Button: return "button";
+    case WindowKind::MessageBox: return "messagebox";
+    }
+    return "unknown";
+}
+
 RECTL ScreenRect(HWND hwnd)
 {
     const Window* w = Get(hwnd);

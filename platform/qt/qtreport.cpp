@@ -78,25 +78,6 @@ QRect OnScreen(const QWidget* widget)
     return OnScreen(widget, widget->rect());
 }
 
-const char* KindName(WindowKind kind)
-{
-    switch (kind) {
-    case WindowKind::Desktop: return "desktop";
-    case WindowKind::Frame: return "frame";
-    case WindowKind::Client: return "client";
-    case WindowKind::TitleBar: return "titlebar";
-    case WindowKind::Menu: return "menu";
-    case WindowKind::ScrollBar: return "scrollbar";
-    case WindowKind::Dialog: return "dialog";
-    case WindowKind::Static: return "static";
-    case WindowKind::Entry: return "entry";
-    case WindowKind::ListBox: return "list";
-    case WindowKind::Button: return "button";
-    case WindowKind::MessageBox: return "box";
-    }
-    return "?";
-}
-
 int listenFd = -1;
 QSocketNotifier* notifier = nullptr;
 std::vector<int> waiting;   // connections to answer once the core is idle
@@ -232,7 +213,7 @@ std::string QtDriver::Report()
         QWidget* widget = Widget(hwnd);
         if (w == nullptr || widget == nullptr)
             continue;
-        out << "modal " << KindName(w->kind) << " " << Hex(widget->windowTitle()) << " "
+        out << "modal " << winsys::KindName(w->kind) << " " << Hex(widget->windowTitle()) << " "
             << Where(OnScreen(widget)) << " " << (widget->isActiveWindow() ? 1 : 0) << "\n";
     }
     if (const Window* m = winsys::Find(innermost)) {
@@ -247,7 +228,7 @@ std::string QtDriver::Report()
             QWidget* cw = Widget(child);
             if (c == nullptr || cw == nullptr || !cw->isVisible())
                 continue;
-            out << "control " << KindName(c->kind) << " " << c->id << " " << Hex(c->text) << " "
+            out << "control " << winsys::KindName(c->kind) << " " << c->id << " " << Hex(c->text) << " "
                 << Where(OnScreen(cw)) << "\n";
             if (auto* list = qobject_cast<QListWidget*>(cw)) {
                 for (int i = 0; i < list->count(); ++i) {
@@ -260,7 +241,7 @@ std::string QtDriver::Report()
         }
     }
     if (const Window* f = winsys::Find(winsys::FocusWindow()))
-        out << "focus " << KindName(f->kind) << " " << f->id << "\n";
+        out << "focus " << winsys::KindName(f->kind) << " " << f->id << "\n";
     if (frame != nullptr) {
         for (const HWND child : frame->children) {
             const Window* c = winsys::Find(child);

@@ -51,25 +51,6 @@ namespace {
 using winsys::Window;
 using winsys::WindowKind;
 
-const char* KindName(WindowKind kind)
-{
-    switch (kind) {
-    case WindowKind::Desktop: return "desktop";
-    case WindowKind::Frame: return "frame";
-    case WindowKind::Client: return "client";
-    case WindowKind::TitleBar: return "titlebar";
-    case WindowKind::Menu: return "menu";
-    case WindowKind::ScrollBar: return "scrollbar";
-    case WindowKind::Dialog: return "dialog";
-    case WindowKind::Static: return "static";
-    case WindowKind::Entry: return "entry";
-    case WindowKind::ListBox: return "list";
-    case WindowKind::Button: return "button";
-    case WindowKind::MessageBox: return "messagebox";
-    }
-    return "unknown";
-}
-
 QString Quoted(const QString& text)
 {
     QString out = QStringLiteral("\"");
@@ -196,7 +177,7 @@ private:
                 continue;
             const QWindow* handle = top->windowHandle();
             const QWindow* parent = handle != nullptr ? handle->transientParent() : nullptr;
-            out << "window " << KindName(w->kind) << " template "
+            out << "window " << winsys::KindName(w->kind) << " template "
                 << (w->dialogTemplate != nullptr ? long(w->dialogTemplate->id) : 0L) << " title "
                 << Quoted(top->windowTitle()) << " visible " << int(top->isVisible()) << " exposed "
                 << int(handle != nullptr && handle->isExposed()) << " transient "
@@ -223,7 +204,7 @@ private:
     static void ReportControl(QTextStream& out, const Window& w, QWidget* widget)
     {
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            ReportButton(out, KindName(w.kind), w.id, button);
+            ReportButton(out, winsys::KindName(w.kind), w.id, button);
             return;
         }
         QString text;
@@ -232,7 +213,7 @@ private:
         else if (auto* label = qobject_cast<QLabel*>(widget))
             text = label->text();
         const QRect g(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-        out << "control " << KindName(w.kind) << " id " << long(w.id) << " text " << Quoted(text)
+        out << "control " << winsys::KindName(w.kind) << " id " << long(w.id) << " text " << Quoted(text)
             << " focus " << int(widget->hasFocus()) << " default 0 global " << g.x() << ' ' << g.y() << ' '
             << g.width() << ' ' << g.height() << "\n";
     }
