@@ -9,9 +9,15 @@ endfunction()
 function(talvo_write_launcher output program bundled)
   talvo_shell_word(LAUNCH_PROGRAM "${program}")
   talvo_shell_word(LAUNCH_BUNDLED "${bundled}")
-  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/talvo-desktop.in ${output} @ONLY
-                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                  WORLD_READ WORLD_EXECUTE)
+  # Written with file(WRITE), not configure_file: CMake lists configure_file's outputs in
+  # its generated makefiles unquoted, which a path with quotes in it breaks.
+  set(_template ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/talvo-desktop.in)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_template})
+  file(READ ${_template} _text)
+  string(CONFIGURE "${_text}" _text @ONLY)
+  file(WRITE "${output}" "${_text}")
+  file(CHMOD "${output}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                     WORLD_READ WORLD_EXECUTE)
 endfunction()
 
 # The program path as a desktop entry's Exec key wants it: in double quotes, with " ` $
