@@ -67,6 +67,22 @@ bool TextShows(const PresentationSpace& ps, const POINTL& from, LONG width)
                               from.y + ps.ascender);
 }
 
+// Records `n` bytes of text drawn from `from`, `width` pixels wide, in `colour`, with
+// the space's tag, when it is to be recorded at all.
+void RecordText(PresentationSpace& ps, LONG colour, const POINTL& from, const char* text, LONG n, LONG width)
+{
+    if (!TextShows(ps, from, width))
+        return;
+    DrawOp op;
+    op.type = DrawOp::Type::Text;
+    op.colour = colour;
+    op.from = from;
+    if (n > 0)
+        op.text.assign(text, std::size_t(n));
+    op.tag = ps.tag;
+    Record(ps, std::move(op));
+}
+
 bool LineShows(const PresentationSpace& ps, const POINTL& a, const POINTL& b)
 {
     return !ps.paint ||
@@ -188,15 +204,7 @@ LONG WinDrawText(HPS hps, LONG count, PCSZ text, RECTL* rect, LONG foreground, L
     if (flags & DT_VCENTER)
         y = rect->yBottom + (rect->yTop - rect->yBottom - (fm.lMaxAscender + fm.lMaxDescender)) / 2 +
             fm.lMaxDescender;
-    if (!TextShows(*ps, POINTL{x, y}, width))
-        return n;
-    DrawOp op;
-    op.type = DrawOp::Type::Text;
-    op.colour = foreground;
-    op.from = POINTL{x, y};
-    op.text.assign(text, std::size_t(n));
-    op.tag = ps->tag;
-    Record(*ps, std::move(op));
+    RecordText(*ps, foreground, POINTL{x, y}, text, n, width);
     return n;
 }
 
@@ -246,16 +254,7 @@ LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCSZ text)
     const LONG width = Width(*ps, text, n);
     // The current position moves on to where a following text would start.
     ps->current = POINTL{point->x + width, point->y};
-    if (!TextShows(*ps, *point, width))
-        return 1;
-    DrawOp op;
-    op.type = DrawOp::Type::Text;
-    op.colour = ps->foreground;
-    op.from = *point;
-    if (n > 0)
-        op.text.assign(text, std::size_t(n));
-    op.tag = ps->tag;
-    Record(*ps, std::move(op));
+    RecordText(*ps, ps->foreground, *point, text, n, width);
     return 1;
 }
 

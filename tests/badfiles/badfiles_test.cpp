@@ -67,6 +67,45 @@ int SeasonOf(const GameRecord& game)
     return season;
 }
 
+// Runs `body` in a child process and returns what it reported, with the child's wait
+// status: a test can let the child drop rights or mount file systems of its own.
+struct ChildReport {
+    std::string report;
+    int status = 0;
+};
+
+ChildReport InChild(const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(fds[0]);
+        const std::string report = body();
+        ssize_t ignored = ::write(fds[1], report.data(), report.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    ChildReport got;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got.report.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    ::waitpid(child, &got.status, 0);
+    return got;
+}
+
 // ------------------------------------------------------------ one run of the program
 
 struct Outcome {
@@ -593,15 +632,7 @@ protected:
     // file whatever its mode). The child reports its outcome through a pipe.
     Outcome RunAsNobody()
     {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe failed");
-        std::fflush(nullptr);
-        pid_t child = ::fork();
-        if (child < 0)
-            throw std::runtime_error("fork failed");
-        if (child == 0) {
-            ::close(fds[0]);
+        const ChildReport child = InChild([this] {
             std::string report;
             if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 ||
                                      ::setuid(NOBODY) != 0)) {
@@ -615,24 +646,10 @@ protected:
                 for (const auto& p : o.problems)
                     report += p + "\n";
             }
-            ssize_t ignored = ::write(fds[1], report.data(), report.size());
-            (void)ignored;
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        std::string report;
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            report.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        int wstatus = 0;
-        ::waitpid(child, &wstatus, 0);
+            return report;
+        });
+        const std::string& report = child.report;
+        const int wstatus = child.status;
 
         Outcome outcome;
         outcome.sessionEnded = true;
@@ -1021,13 +1038,7 @@ TEST_F(BadFile, FileOnADiskThatFailsMidwayGivesTheFailureBox)
                       "Team " + std::to_string(i % 7 + 9), 14) + "\n";
     fs::path mountPoint = dir_.path() / "disk";
     fs::create_directory(mountPoint);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
+    const ChildReport child = InChild([&] {
         ::alarm(60);
         std::string report;
         std::string why;
@@ -1051,20 +1062,10 @@ TEST_F(BadFile, FileOnADiskThatFailsMidwayGivesTheFailureBox)
             for (const auto& p : o.problems)
                 report += "problem: " + p + "\n";
         }
-        ssize_t ignored = ::write(fds[1], report.data(), report.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            report.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return report;
+    });
+    const std::string& report = child.report;
+    const int status = child.status;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child crashed or hung: " << report;
     ASSERT_FALSE(report.empty());
     if (report[0] == 'S')
