@@ -1,9 +1,10 @@
 """What a person using Orca hears of the viewer, key by key.
 
 Run by orca_test.sh with Orca and the viewer running on DATAFILE and everything spoken
-written to SPOKEN, one message a line (orca_check.py DATAFILE SPOKEN PROGRAM_LOG). Keys
-go in with xdotool; after each, the check waits for what Orca says to it. Every check
-that fails ends the run with status 1, saying what was heard.
+written to SPOKEN, one message a line (orca_check.py DATAFILE SPOKEN PROGRAM_LOG KEYS;
+KEYS is dbus-monitor's record of the accessibility bus). Keys go in with xdotool; after
+each, the check waits for what Orca says to it. Every check that fails ends the run with
+status 1, saying what was heard.
 """
 import os
 import subprocess
@@ -84,14 +85,22 @@ def command(speech, key, text):
         xdotool("keyup", key)
 
 
+def type_year(speech, year):
+    """The year typed into the Year dialog, each digit echoed before the next."""
+    for digit in year:
+        speech.set_mark()
+        xdotool("type", digit)
+        speech.wait(repr(digit), lambda said: [s for s in said if s.strip().startswith(digit)])
+
+
 def focus_window():
     # No window manager on this display gives the window back the keyboard after a
     # dialog; xdotool does what one would.
     xdotool("search", "--onlyvisible", "--name", "^Talvo$", "windowfocus")
 
 
-def find_page():
-    """The viewer's page on the accessibility bus, where its text shows the screen."""
+def find_in_viewer(what, match):
+    """The first object of the viewer on the accessibility bus for which match is true."""
     end = time.monotonic() + TIMEOUT
     while time.monotonic() < end:
         desktop = Atspi.get_desktop(0)
@@ -102,11 +111,29 @@ def find_page():
             stack = [app]
             while stack:
                 node = stack.pop()
-                if node.get_role_name() == "panel" and Atspi.Accessible.get_text_iface(node):
+                if node is None:
+                    continue
+                if match(node):
                     return node
                 stack.extend(node.get_child_at_index(k) for k in range(node.get_child_count()))
         time.sleep(0.1)
-    raise Failure("the viewer's page is not on the accessibility bus")
+    raise Failure("%s is not on the accessibility bus" % what)
+
+
+def find_page():
+    """The viewer's page, where its text shows the screen."""
+    return find_in_viewer("the viewer's page", lambda node: node.get_role_name() == "panel"
+                          and Atspi.Accessible.get_text_iface(node) is not None)
+
+
+def double_click(name):
+    """A double-click on the link `name` where the page shows it."""
+    link = find_in_viewer("the link %r" % name,
+                          lambda node: node.get_role_name() == "link" and node.get_name() == name)
+    e = Atspi.Component.get_extents(link, Atspi.CoordType.SCREEN)
+    check(e.width > 0 and e.height > 0, "the link %r shows nowhere: %r" % (name, (e.x, e.y, e.width, e.height)))
+    xdotool("mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2))
+    xdotool("click", "--repeat", "2", "--delay", "80", "1")
 
 
 def title_shows():
@@ -126,6 +153,59 @@ def wait_until(what, probe):
         time.sleep(0.05)
 
 
+def heard_once(speech, start, name):
+    """What was said from `start` up to the mark, checked to name `name` once."""
+    heard = speech.lines()[start:speech.mark]
+    check(sum(s.count(name) for s in heard) == 1, "Orca did not say %r once: %r" % (name, heard))
+    return heard
+
+
+# Qt waits this long for the reader's answer to a key before it gives the key to the
+# window itself and prints a keyEventError line.
+QT_KEY_WAIT = 0.100
+# A run is quiet when the reader answered every key within half of that, as seen on the
+# bus: no wait could have run out, and no keyEventError line may appear.
+QUIET = QT_KEY_WAIT / 2
+
+
+def key_answers(path):
+    """How long each key the viewer passed to the reader waited for its answer (None: no
+    answer), from dbus-monitor's record: each call's time against its answer's."""
+    calls, answers = {}, {}
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            field = line.rstrip("\n").split("\t")
+            if field[0] == "mc" and field[-1] == "NotifyListenersSync":
+                calls[(field[3], field[2])] = float(field[1])
+            elif field[0] in ("mr", "err") and len(field) >= 6:
+                answers.setdefault((field[4], field[5]), float(field[1]))
+    return [answers[k] - t if k in answers else None for k, t in calls.items()]
+
+
+def check_key_answers(program_log, keys):
+    """No keyEventError line in a quiet run; in any run, no more of them than keys the
+    reader was seen to be slow on."""
+    with open(program_log, encoding="utf-8", errors="replace") as f:
+        errors = [line.strip() for line in f if "keyEventError" in line]
+    waits = key_answers(keys)
+    check(waits, "the bus shows no key passed to the reader")
+    slow = [w for w in waits if w is None or w >= QUIET]
+    slowest = max((w for w in waits if w is not None), default=0)
+    check(len(errors) <= len(slow),
+          "Qt's wait for the reader ran out on %d keys, but the reader was slow (%d ms or more)"
+          " on only %d of %d: %r" % (len(errors), QUIET * 1000, len(slow), len(waits), errors[:3]))
+    if not slow:
+        check(not errors, "the reader answered all %d keys within %d ms, yet Qt's wait ran out: %r"
+              % (len(waits), QUIET * 1000, errors[:3]))
+        print("orca: quiet run: the reader answered all %d keys within %d ms (slowest %.1f ms),"
+              " no keyEventError" % (len(waits), QUIET * 1000, slowest * 1000))
+    else:
+        print("orca: busy run: %d of %d keys waited %d ms or more for the reader (slowest %s);"
+              " %d keyEventError lines" % (len(slow), len(waits), QUIET * 1000,
+                                            "unanswered" if None in slow else "%.0f ms" % (slowest * 1000),
+                                            len(errors)))
+
+
 def game_line(row):
     """A game as its row reads: date, bowl, winner, score, loser, score ("vs" instead of
     the scores of a game not yet played)."""
@@ -135,7 +215,7 @@ def game_line(row):
 
 
 def main():
-    datafile, spoken, program_log = sys.argv[1:4]
+    datafile, spoken, program_log, keys = sys.argv[1:5]
     speech = Speech(spoken)
     games = [game_line(r) for r in season_rows(datafile, 1987)]
     check(games, "the data file has no games of 1987")
@@ -147,10 +227,7 @@ def main():
     # name, once.
     press(speech, "ctrl+y")
     speech.wait_for("Year:")
-    for digit in "1987":
-        speech.set_mark()
-        xdotool("type", digit)
-        speech.wait(repr(digit), lambda said: [s for s in said if s.strip().startswith(digit)])
+    type_year(speech, "1987")
     press(speech, "Return")
     start = speech.mark
     speech.wait_for("1987 season")
@@ -170,8 +247,10 @@ def main():
     print("orca: Say All read %d games of 1987, the first %r" % (len(games), games[0]))
     press(speech, "Escape")  # nothing more to read; ends Say All if it is still going
 
-    # Tab: the first game's name with its whole row; Where Am I: the row again.
+    # Tab: the first game's bowl with its whole row; Where Am I: the row again.
+    rows = season_rows(datafile, 1987)
     press(speech, "Tab")
+    speech.wait_for(rows[0][1] + " link")
     speech.wait_for(games[0])
     print("orca: after Tab: %r" % speech.since())
     command(speech, "KP_Enter", games[0])
@@ -219,23 +298,56 @@ def main():
     speech.wait_for("1987 season")
     print("orca: F10 and the menu: %r" % item)
 
-    # n once more, heard once; then the viewer ends (Ctrl+X).
-    press(speech, "n")
-    speech.wait_for("1988 season")
+    # Tab alone, on a season opened anew, through every name: each row, reached on its
+    # bowl, is spoken whole (the names after it in the row only by name).
+    press(speech, "ctrl+y")
+    speech.wait_for("Year:")
+    type_year(speech, "1987")
+    press(speech, "Return")
+    speech.wait_for("1987 season")
+    focus_window()
+    tabbed = []
+    for i, row in enumerate(rows):
+        for k, name in enumerate(row[1:4]):
+            press(speech, "Tab")
+            speech.wait_for(name + " link")
+            if k == 0:
+                tabbed += speech.wait_for(games[i])
+    print("orca: Tab alone read %d games of 1987, the last %r" % (len(tabbed), tabbed[-1]))
+
+    # A jump: a double-click on the last game's bowl (the page shows it, Tab brought it
+    # in) opens its view, named once (counted up to the next key).
+    bowl = rows[-1][1] + " Bowl results"
+    speech.set_mark()
+    double_click(rows[-1][1])
+    start = speech.mark
+    speech.wait_for(bowl)
+    press(speech, "Escape")
+    speech.wait_for("escape")
+    print("orca: after a double-click on %r: %r" % (rows[-1][1], heard_once(speech, start, bowl)))
+
+    # A refused year: 1979 has no games; once its box is closed, the title screen is
+    # named once.
+    press(speech, "ctrl+y")
+    speech.wait_for("Year:")
+    type_year(speech, "1979")
+    press(speech, "Return")
+    box = speech.wait_for("No bowl games on file")
+    press(speech, "Return")
+    start = speech.mark
+    speech.wait_for("Talvorama")
+    focus_window()
+    press(speech, "Escape")
+    speech.wait_for("escape")
+    print("orca: the refusal %r, then: %r" % (box, heard_once(speech, start, "Talvorama")))
+
+    # The viewer ends (Ctrl+X).
     press(speech, "ctrl+x")
     wait_until("the viewer to end", lambda: subprocess.run(
         ["xdotool", "search", "--name", "^Talvo$"], stdout=subprocess.DEVNULL).returncode != 0)
 
-    with open(program_log, encoding="utf-8", errors="replace") as f:
-        errors = [line for line in f if "keyEventError" in line]
-    if errors:
-        load = os.getloadavg()[0] / (os.cpu_count() or 1)
-        # Qt gives the reader 100 ms to answer each key: on a busy machine it may not.
-        check(load > 0.5, "the reader's answers to %d keys timed out: %r" % (len(errors), errors[:3]))
-        print("orca: %d keys waited longer than Qt waits for the reader (machine busy: load %.1f a CPU)"
-              % (len(errors), load))
+    check_key_answers(program_log, keys)
     print("orca: all checks passed")
-
 
 if __name__ == "__main__":
     try:

@@ -6,6 +6,12 @@
 # keys (xdotool) and checks what was spoken.
 #   orca_test.sh TALVO DATAFILE
 # Exits 77 (skipped) only when Orca cannot start; a missing package is a failure.
+#
+# Orca refuses to start while another Orca of the same user runs anywhere on the machine
+# (it looks for one by process name). So that another Orca (a desktop's, another run's)
+# changes nothing, the session runs in a process namespace of its own, where only its
+# own processes are seen: as root, or as a normal user through a user namespace. Where
+# neither can be made (a container that forbids them), it waits for the other Orca.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -50,11 +56,31 @@ EOF
   [ -x "$launcher" ] || { echo "orca_test: $launcher missing (package at-spi2-core)" >&2; exit 1; }
   "$launcher" --launch-immediately >"$work/logs/launcher.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
       >/dev/null 2>&1 && break
     sleep 0.1
   done
+  # Every key the viewer passes to the reader (Qt asks the registry, which asks Orca,
+  # whether the reader takes it) and each answer, with the time each was seen on the
+  # bus: how long the reader took shows whether Qt's wait for it could run out.
+  keys=$work/keys.tsv
+  bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress) || {
+    echo "orca_test: the accessibility bus did not come up in a minute:" >&2
+    cat "$work/logs/launcher.log" >&2
+    exit 1
+  }
+  dbus-monitor --address "${bus// /}" --profile \
+    "type='method_call',interface='org.a11y.atspi.DeviceEventController',member='NotifyListenersSync'" \
+    "type='method_return'" "type='error'" >"$keys" 2>"$work/logs/monitor.log" &
+  pids+=($!)
+  # It watches once the bus has told it that it is a monitor (its name is taken away).
+  for _ in $(seq 1 600); do grep -q "NameLost" "$keys" && break; sleep 0.1; done
+  grep -q "NameLost" "$keys" || {
+    echo "orca_test: dbus-monitor did not become a monitor of the accessibility bus:" >&2
+    cat "$keys" "$work/logs/monitor.log" >&2
+    exit 1
+  }
   export SPEECHD_ADDRESS=unix_socket:$XDG_RUNTIME_DIR/speechd.sock
   speech-dispatcher --run-single --timeout 0 --config-dir "$XDG_CONFIG_HOME/speech-dispatcher" \
     --communication-method unix_socket --socket-path "$XDG_RUNTIME_DIR/speechd.sock" \
@@ -66,9 +92,9 @@ EOF
     cat "$work/logs/speechd.out" "$work/logs"/*.log >&2 2>/dev/null || true
     exit 1
   }
-  # Orca with its default settings; there is no braille display here. Orca starts only
-  # while no other Orca of this user runs (another test's, say): it is started again
-  # once that one has ended (five tries, each after up to a minute's wait).
+  # Orca with its default settings; there is no braille display here. Outside a process
+  # namespace of its own, Orca starts only while no other Orca of this user runs: it is
+  # started again once that one has ended (five tries, each after up to a minute's wait).
   started=no
   for _ in $(seq 1 5); do
     for _ in $(seq 1 600); do
@@ -101,7 +127,7 @@ EOF
   (cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$talvo") >"$work/talvo.log" 2>&1 &
   pids+=($!)
   set +e
-  /usr/bin/python3 "$here/orca_check.py" "$datafile" "$spoken" "$work/talvo.log"
+  /usr/bin/python3 "$here/orca_check.py" "$datafile" "$spoken" "$work/talvo.log" "$keys"
   status=$?
   set -e
   if [ "$status" -ne 0 ]; then
@@ -109,6 +135,8 @@ EOF
     cat "$spoken" >&2 || true
     echo "--- the program's output:" >&2
     cat "$work/talvo.log" >&2 || true
+    echo "--- the end of Orca's debug log:" >&2
+    tail -n 150 "$work/orca.log" >&2 || true
   fi
   exit "$status"
 fi
@@ -123,5 +151,18 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset QT_QPA_PLATFORM SPEECHD_ADDRESS
-"$here/../desktop/run-under.sh" xvfb \
+# The process namespace (with its own view of /proc), the first of these that can be
+# made; the X server stays outside it, as its lock files name process ids.
+own=()
+for way in "" "--user --map-root-user"; do
+  # shellcheck disable=SC2086
+  if unshare $way --pid --fork --mount-proc --kill-child true 2>/dev/null; then
+    # shellcheck disable=SC2206
+    own=(unshare $way --pid --fork --mount-proc --kill-child)
+    break
+  fi
+done
+[ ${#own[@]} -gt 0 ] ||
+  echo "orca_test: no process namespace can be made here: another Orca of this user is waited for" >&2
+"$here/../desktop/run-under.sh" xvfb "${own[@]}" \
   dbus-run-session -- "$here/orca_test.sh" --inside "$talvo" "$datafile" "$work"
