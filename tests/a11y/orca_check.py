@@ -132,8 +132,10 @@ def double_click(name):
                           lambda node: node.get_role_name() == "link" and node.get_name() == name)
     e = Atspi.Component.get_extents(link, Atspi.CoordType.SCREEN)
     check(e.width > 0 and e.height > 0, "the link %r shows nowhere: %r" % (name, (e.x, e.y, e.width, e.height)))
-    xdotool("mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2))
-    xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    # One command: the pointer to the name, two clicks, and off the window to the
+    # screen's corner (the window is placed away from it).
+    xdotool("mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2),
+            "click", "--repeat", "2", "--delay", "80", "1", "mousemove", "0", "0")
 
 
 def title_shows():
@@ -315,16 +317,39 @@ def main():
                 tabbed += speech.wait_for(games[i])
     print("orca: Tab alone read %d games of 1987, the last %r" % (len(tabbed), tabbed[-1]))
 
-    # A jump: a double-click on the last game's bowl (the page shows it, Tab brought it
-    # in) opens its view, named once (counted up to the next key).
-    bowl = rows[-1][1] + " Bowl results"
+    # A jump by keyboard: Enter on the focused name (the last game's loser) opens that
+    # team's view, named once (counted up to the next key).
+    team = rows[-1][3]
+    press(speech, "Return")
+    start = speech.mark
+    speech.wait_for(team + " panel")
+    press(speech, "Escape")
+    speech.wait_for("escape")
+    print("orca: after Enter on %r: %r" % (team, heard_once(speech, start, team)))
+
+    # A jump by mouse: a double-click on the first game's bowl, in the season opened
+    # anew, opens the bowl's view, named once. Orca, when it gets to a press of a mouse
+    # button, takes the focused object under the pointer as its focus without a word; it
+    # has the presses from the registry and the new view's focus from the viewer, and
+    # may get to the second press after the new view is there and has the focus, which
+    # then is no news to it. The pointer leaves the window in the same command, as a
+    # hand moves on, so that nothing of the viewer is under it by then.
+    press(speech, "ctrl+y")
+    speech.wait_for("Year:")
+    type_year(speech, "1987")
+    press(speech, "Return")
+    speech.wait_for("1987 season")
+    focus_window()
+    press(speech, "Escape")  # no focused name: changes nothing, and is echoed
+    speech.wait_for("escape")
+    bowl = rows[0][1] + " Bowl results"
     speech.set_mark()
-    double_click(rows[-1][1])
+    double_click(rows[0][1])
     start = speech.mark
     speech.wait_for(bowl)
     press(speech, "Escape")
     speech.wait_for("escape")
-    print("orca: after a double-click on %r: %r" % (rows[-1][1], heard_once(speech, start, bowl)))
+    print("orca: after a double-click on %r: %r" % (rows[0][1], heard_once(speech, start, bowl)))
 
     # A refused year: 1979 has no games; once its box is closed, the title screen is
     # named once.

@@ -41,12 +41,21 @@ GenericLanguage "en" "en" "utf-8"
 AddVoice "en" "MALE1" "en"
 EOF
   pids=()
+  # Whether a process still runs (one that has ended but is not yet waited for does not).
+  running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $state != Z* ]]
+  }
+  # Each ends in the reverse order of its start, the viewer first and the buses last, so
+  # that none loses what it talks to while it ends (Orca says goodbye through the speech
+  # server). One that has not ended after ten seconds is made to.
   stop() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do
-      # Orca may take its time to end; it is made to.
-      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    local i pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+      pid=${pids[i]}
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 100); do running "$pid" || break; sleep 0.1; done
       kill -9 "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     done
