@@ -136,7 +136,7 @@ EOF
   (cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$talvo") >"$work/talvo.log" 2>&1 &
   pids+=($!)
   set +e
-  /usr/bin/python3 "$here/orca_check.py" "$datafile" "$spoken" "$work/talvo.log" "$keys"
+  /usr/bin/python3 "$here/orca_check.py" "$datafile" "$spoken" "$work/talvo.log" "$keys" "$work/orca.log"
   status=$?
   set -e
   if [ "$status" -ne 0 ]; then
