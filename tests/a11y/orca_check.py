@@ -365,23 +365,28 @@ def main():
     double_click(rows[0][1])
     start = speech.mark
     wait_until("the page to be the view of %r" % bowl, lambda: find_page().get_name() == bowl)
-    press(speech, "Escape")
+    # Until Orca says the name or its log shows it taken unsaid; Orca writes its log out
+    # in blocks, and each echoed key writes more of it.
+    unsaid = "to [panel | %s]. Notify: False" % bowl
+    taken = []
+    for _ in range(20):
+        if any(bowl in s for s in speech.lines()[start:]):
+            break
+        taken = orca_log.since(logged, unsaid)
+        if taken:
+            break
+        press(speech, "Escape")
+        speech.wait_for("escape")
+    press(speech, "Escape")  # what was said up to its echo is what the jump made
     speech.wait_for("escape")
-    heard = speech.lines()[start:speech.mark]
+    heard = [s for s in speech.lines()[start:speech.mark] if s.strip() != "escape"]
     if not any(bowl in s for s in heard):
-        # Orca writes its log out in blocks: each echoed key writes more of it.
-        unsaid = "to [panel | %s]. Notify: False" % bowl
-        for _ in range(20):
-            taken = orca_log.since(logged, unsaid)
-            if taken:
-                break
-            press(speech, "Escape")
-            speech.wait_for("escape")
         check(taken, "after a double-click on %r Orca said %r, and its log shows no reason" % (rows[0][1], heard))
         print("orca: after a double-click on %r Orca made the new page its focus unannounced,"
               " on the second press: %r" % (rows[0][1], taken[0]))
     else:
-        print("orca: after a double-click on %r: %r" % (rows[0][1], heard_once(speech, start, bowl)))
+        check(sum(s.count(bowl) for s in heard) == 1, "Orca did not say %r once: %r" % (bowl, heard))
+        print("orca: after a double-click on %r: %r" % (rows[0][1], heard))
 
     # A refused year: 1979 has no games; once its box is closed, the title screen is
     # named once.
