@@ -94,6 +94,17 @@ def type_year(speech, year):
         speech.wait(repr(digit), lambda said: [s for s in said if s.strip().startswith(digit)])
 
 
+def open_season(speech, year):
+    """The season opened with the Year dialog, once its name is heard; the window then
+    has the keyboard."""
+    press(speech, "ctrl+y")
+    speech.wait_for("Year:")
+    type_year(speech, str(year))
+    press(speech, "Return")
+    speech.wait_for("%d season" % year)
+    focus_window()
+
+
 def focus_window():
     # No window manager on this display gives the window back the keyboard after a
     # dialog; xdotool does what one would.
@@ -316,21 +327,17 @@ def main():
     speech.wait_for("1987 season")
     print("orca: F10 and the menu: %r" % item)
 
-    # Tab alone, on a season opened anew, through every name: each row, reached on its
-    # bowl, is spoken whole (the names after it in the row only by name).
-    press(speech, "ctrl+y")
-    speech.wait_for("Year:")
-    type_year(speech, "1987")
-    press(speech, "Return")
-    speech.wait_for("1987 season")
-    focus_window()
+    # Tab alone, on a season opened anew, through every name: each name is spoken with
+    # its whole row; each row counted once, where Tab reaches its bowl.
+    open_season(speech, 1987)
     tabbed = []
     for i, row in enumerate(rows):
         for k, name in enumerate(row[1:4]):
             press(speech, "Tab")
             speech.wait_for(name + " link")
+            row = speech.wait_for(games[i])
             if k == 0:
-                tabbed += speech.wait_for(games[i])
+                tabbed += row
     print("orca: Tab alone read %d games of 1987, the last %r" % (len(tabbed), tabbed[-1]))
 
     # A jump by keyboard: Enter on the focused name (the last game's loser) opens that
@@ -351,12 +358,7 @@ def main():
     # and focused: the page's focus is then no news to it, and the name goes unsaid.
     # That is counted as heard only where Orca's log shows it (its focus moved to the
     # new page, unannounced, before the page's own focus event came).
-    press(speech, "ctrl+y")
-    speech.wait_for("Year:")
-    type_year(speech, "1987")
-    press(speech, "Return")
-    speech.wait_for("1987 season")
-    focus_window()
+    open_season(speech, 1987)
     press(speech, "Escape")  # no focused name: changes nothing, and is echoed
     speech.wait_for("escape")
     bowl = rows[0][1] + " Bowl results"
