@@ -3,9 +3,8 @@
 Run by orca_test.sh with Orca and the viewer running on DATAFILE and everything spoken
 written to SPOKEN, one message a line (orca_check.py DATAFILE SPOKEN PROGRAM_LOG KEYS
 ORCA_LOG; KEYS is dbus-monitor's record of the accessibility bus, ORCA_LOG Orca's debug
-log). Keys go in with xdotool; after
-each, the check waits for what Orca says to it. Every check that fails ends the run with
-status 1, saying what was heard.
+log). Keys go in with xdotool; after each, the check waits for what Orca says to it.
+Every check that fails ends the run with status 1, saying what was heard.
 """
 import os
 import subprocess
@@ -84,6 +83,35 @@ def command(speech, key, text):
         return speech.wait_for(text)
     finally:
         xdotool("keyup", key)
+
+
+def key_errors(program_log):
+    """How many keyEventError lines the viewer has printed: keys whose answer from the
+    reader Qt waited for in vain, and so gave to the window as well."""
+    with open(program_log, encoding="utf-8", errors="replace") as f:
+        return sum("keyEventError" in line for line in f)
+
+
+def reader_command(speech, program_log, key, text, taken):
+    """One of Orca's own keys, held until Orca answers with `text` (what is said), or
+    None when the key reached the viewer too: Qt's wait for the reader ran out on it
+    (a keyEventError line more) and taken() shows what the key did in the viewer."""
+    before = key_errors(program_log)
+    speech.set_mark()
+    xdotool("keydown", key)
+    try:
+        said = speech.wait("%r, or %s reaching the viewer" % (text, key), lambda said: (
+            [s for s in said if text in s] or (key_errors(program_log) > before and taken() and ["taken"])))
+    finally:
+        xdotool("keyup", key)
+    return None if said == ["taken"] else said
+
+
+def page_name():
+    try:
+        return find_page().get_name()
+    except Exception:  # the page was being made anew
+        return None
 
 
 def type_year(speech, year):
@@ -282,7 +310,20 @@ def main():
     speech.wait_for(rows[0][1] + " link")
     speech.wait_for(games[0])
     print("orca: after Tab: %r" % speech.since())
-    command(speech, "KP_Enter", games[0])
+    # On a busy machine Qt's wait for Orca's answer to KP_Enter may run out: the viewer
+    # then takes it as Enter and opens the framed name. The season is opened again and
+    # the name framed, up to three times.
+    for attempt in range(1, 4):
+        said = reader_command(speech, program_log, "KP_Enter", games[0],
+                              lambda: page_name() not in (None, "1987 season"))
+        if said is not None:
+            break
+        print("orca: attempt %d: KP_Enter reached the viewer as Enter (Qt's wait for Orca ran"
+              " out), which opened %r; the season again" % (attempt, page_name()))
+        open_season(speech, 1987)
+        press(speech, "Tab")
+        speech.wait_for(games[0])
+    check(said is not None, "Where Am I: KP_Enter reached the viewer each time")
     print("orca: Where Am I: %r" % speech.since())
 
     # n: the next season's name, once (counted up to the next key); p back: this one's.
@@ -299,14 +340,28 @@ def main():
     # follows the page scrolled down three lines and back.
     command(speech, "KP_Up", "1987 TALVORAMA")
     command(speech, "KP_Subtract", "Leaving flat review")
-    for _ in range(3):
-        xdotool("key", "Down")
-    wait_until("the title to scroll out of the window", lambda: title_shows() is False)
-    command(speech, "KP_Up", "")
-    top = speech.wait("the line at the top", lambda said: [s for s in said if "Date Bowl" in s
-                                                           or "TALVORAMA" in s or "/" in s])
-    check(top[0] == "Date Bowl Game Result",
-          "scrolled three lines down, flat review's line is %r, not the header" % top[0])
+    # On a busy machine Qt's wait for Orca's answer to KP_Up may run out: the viewer then
+    # takes it as Up too and scrolls. Then the page goes back to the top and the step is
+    # made again, up to three times.
+    for attempt in range(1, 4):
+        for _ in range(3):
+            xdotool("key", "Down")
+        wait_until("the title to scroll out of the window", lambda: title_shows() is False)
+        before = key_errors(program_log)
+        command(speech, "KP_Up", "")
+        top = speech.wait("the line at the top", lambda said: [s for s in said if "Date Bowl" in s
+                                                               or "TALVORAMA" in s or "/" in s])
+        if top[0] == "Date Bowl Game Result":
+            break
+        check(key_errors(program_log) > before,
+              "scrolled three lines down, flat review's line is %r, not the header" % top[0])
+        print("orca: attempt %d: KP_Up reached the viewer as Up (Qt's wait for Orca ran out);"
+              " flat review read %r; from the top again" % (attempt, top[0]))
+        command(speech, "KP_Subtract", "Leaving flat review")
+        for _ in range(3):
+            xdotool("key", "Up")
+        wait_until("the title to scroll back in", lambda: title_shows() is True)
+    check(top[0] == "Date Bowl Game Result", "flat review: KP_Up reached the viewer each time")
     command(speech, "KP_Subtract", "Leaving flat review")
     for _ in range(3):
         xdotool("key", "Up")
