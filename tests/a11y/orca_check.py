@@ -60,6 +60,21 @@ class Speech:
                 raise Failure("Orca never said %s; after the last key it said %r" % (what, said))
             time.sleep(0.05)
 
+    def wait_going(self, what, found):
+        """Waits until found(lines said since the mark) gives something true while Orca
+        goes on speaking: the deadline is reckoned from the last new line."""
+        end, count = time.monotonic() + TIMEOUT, -1
+        while True:
+            said = self.since()
+            value = found(said)
+            if value:
+                return value
+            if len(said) != count:
+                end, count = time.monotonic() + TIMEOUT, len(said)
+            elif time.monotonic() > end:
+                raise Failure("Orca stopped before it said %s; after the last key it said %r" % (what, said))
+            time.sleep(0.05)
+
     def wait_for(self, text, timeout=TIMEOUT):
         return self.wait(repr(text), lambda said: [s for s in said if text in s], timeout)
 
@@ -296,8 +311,23 @@ def main():
     print("orca: after Ctrl+Y, 1987, Enter: %r" % heard)
 
     # Say All from the top: every game of the season, with both scores, row by row.
-    command(speech, "KP_Add", "TALVORAMA")
-    speech.wait("every game of 1987", lambda said: all(g in said for g in games))
+    # Orca reads the lines one by one from the viewer while it speaks; where it stops
+    # before the end (on a busy machine a question to the viewer may go unanswered within
+    # the time Orca gives it, and Orca's Say All ends there), Say All is started again
+    # from the top, up to three times, each stop reported with what Orca's log shows.
+    for attempt in range(1, 4):
+        logged = orca_log.size()
+        command(speech, "KP_Add", "TALVORAMA")
+        try:
+            speech.wait_going("every game of 1987", lambda said: all(g in said for g in games))
+            break
+        except Failure as stop:
+            if attempt == 3:
+                raise
+            print("orca: attempt %d: %s; Orca's log: %r; Say All again" % (
+                attempt, stop, orca_log.since(logged, "Error")[-5:] + orca_log.since(logged, "Exception")[-5:]))
+            press(speech, "Escape")
+            speech.wait_for("escape")
     heard = speech.since()
     check([line for line in heard if line in games] == games,
           "Say All read the games as %r" % [line for line in heard if line in games])

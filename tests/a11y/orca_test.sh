@@ -144,8 +144,14 @@ EOF
     cat "$spoken" >&2 || true
     echo "--- the program's output:" >&2
     cat "$work/talvo.log" >&2 || true
-    echo "--- the end of Orca's debug log:" >&2
-    tail -n 150 "$work/orca.log" >&2 || true
+  fi
+  # Orca's debug log is whole once Orca has ended.
+  stop
+  trap - EXIT
+  if [ "$status" -ne 0 ]; then
+    echo "--- Orca's debug log: its errors, and its end:" >&2
+    grep -n -E "Traceback|Error|Exception|TIMEOUT|[Tt]imed? ?out" "$work/orca.log" | tail -n 40 >&2 || true
+    tail -n 100 "$work/orca.log" >&2 || true
   fi
   exit "$status"
 fi
