@@ -11,6 +11,7 @@
 #include "platform/qt/qtinternal.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <future>
 
@@ -30,6 +31,12 @@ void BeginFontConfig()
     const auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"));
     if (init == nullptr)
         return;
+    // One malloc heap for every thread (the program draws on one; Qt's few others
+    // allocate little): the configuration, kept for the program's life, is then made
+    // in the heap it would have been made in on the program's thread, and what the
+    // parse frees is reused there, rather than a heap of the thread's own adding its
+    // slack to the peak memory.
+    ::mallopt(M_ARENA_MAX, 1);
     configured = std::async(std::launch::async, [init] { init(); });
 }
 
