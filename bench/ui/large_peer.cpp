@@ -122,7 +122,8 @@ struct Games {
             const int year = Number(line, length, 22, 2, &okYear);
             if (!okMonth || !okDay || !okYear)
                 continue;
-            const int season = 1900 + year - (month < 3 ? 1 : 0);
+            // January and February of the year 00 are those of 2000, season 1999.
+            const int season = year == 0 && month < 3 ? 1999 : 1900 + year - (month < 3 ? 1 : 0);
             if (season < FIRST_SEASON || season >= FIRST_SEASON + SEASONS)
                 continue;
             bool ok = false;

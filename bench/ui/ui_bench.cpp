@@ -420,13 +420,14 @@ int main(int argc, char** argv)
                             const std::string& unit, double peerGoal, double largeGoal,
                             const std::string& reference) {
             const double t = Median(v[0]), pe = Median(v[1]), la = Median(v[2]), re = Median(v[3]);
-            std::printf(
-                "| %s | %s %s | %s %s | %s | %s %s | %s | %s %s (%s) | %s |\n", what.c_str(),
-                Figure(t).c_str(), unit.c_str(), Figure(pe).c_str(), unit.c_str(),
-                peerGoal > 0 ? Verdict(t / pe, peerGoal).c_str() : Fixed(t / pe, 2).c_str(),
-                Figure(la).c_str(), unit.c_str(),
-                largeGoal > 0 ? Verdict(t / la, largeGoal).c_str() : Fixed(t / la, 2).c_str(),
-                Figure(re).c_str(), unit.c_str(), reference.c_str(), Fixed(t / re, 2).c_str());
+            // Each figure the median, the smallest and largest in parentheses.
+            std::printf("| %s | %s | %s | %s | %s | %s | %s, %s | %s |\n", what.c_str(),
+                        Spread(v[0], unit).c_str(), Spread(v[1], unit).c_str(),
+                        peerGoal > 0 ? Verdict(t / pe, peerGoal).c_str() : Fixed(t / pe, 2).c_str(),
+                        Spread(v[2], unit).c_str(),
+                        largeGoal > 0 ? Verdict(t / la, largeGoal).c_str()
+                                      : Fixed(t / la, 2).c_str(),
+                        Spread(v[3], unit).c_str(), reference.c_str(), Fixed(t / re, 2).c_str());
         };
         const char* names[2] = {"X11 (Xvfb)", "offscreen"};
         for (std::size_t p = 0; p < platforms.size(); ++p)

@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <linux/magic.h>
+#include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +103,27 @@ namespace {
 // for without turning the event loop, as DrawWhileBusy turns it no sooner.
 constexpr std::chrono::milliseconds QUICK_READ = BUSY_TURN;
 
+// A read of a file on a local disk or in memory whose bytes are all in the page cache
+// (nearly every start: the file was read before), done here and now: nothing can make it
+// wait, so it needs no worker. RWF_NOWAIT makes the kernel refuse (EAGAIN) rather than
+// go to the disk; file systems whose reads may ask another process or the network
+// (FUSE, NFS, ...) are left to the worker, as they may wait whatever is cached.
+long ReadIfInMemory(int fd, void* buffer, std::size_t size)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return -1;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC: break;
+    default: return -1;
+    }
+    iovec part{buffer, size};
+    return ::preadv2(fd, &part, 1, -1, RWF_NOWAIT);
+}
+
 }  // namespace
 
 long QtDriver::ReadWhileBusy(int fd, void* buffer, unsigned long size)
@@ -110,6 +134,13 @@ long QtDriver::ReadWhileBusy(int fd, void* buffer, unsigned long size)
     }
     if (QCoreApplication::instance() == nullptr)
         return ::read(fd, buffer, size);
+    {
+        const int before = errno;
+        const long got = ReadIfInMemory(fd, buffer, size);
+        if (got >= 0)
+            return got;
+        errno = before;
+    }
     reads_.Begin(fd, buffer, size);
     if (!reads_.Ended(QUICK_READ)) {
         if (!closeAsked_)

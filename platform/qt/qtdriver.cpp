@@ -66,6 +66,7 @@ void QtDriver::EnsureApplication()
         std::fputs("talvo: no display to show the window on (DISPLAY is not set)\n", stderr);
         std::exit(1);
     }
+    BeginFontConfig();
     ownApp_ = new QApplication(commandArgc, commandArgv.data());
     // Before the first window: Qt's X11 platform makes the class of every window's
     // WM_CLASS from the application name, Qt's Wayland platform the windows' app_id

@@ -13,6 +13,7 @@ const QFont& QtDriver::Font()
 {
     EnsureApplication();
     if (!font_) {
+        AwaitFontConfig();
         QFont font(QStringLiteral("DejaVu Sans Mono"));
         font.setPointSize(10);
         font.setStyleHint(QFont::Monospace);

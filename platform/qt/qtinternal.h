@@ -42,6 +42,11 @@ constexpr std::chrono::milliseconds BUSY_TURN{50};
 void SetHandle(QWidget* widget, HWND hwnd);
 HWND HandleOf(const QObject* object);  // the widget's window, or its nearest ancestor's
 
+// Fontconfig's set-up on a thread of its own while Qt starts (qtfontconfig.cpp): begun
+// before the application object is made, waited for before the first widget or font.
+void BeginFontConfig();
+void AwaitFontConfig();
+
 // Sets the application's style: Qt's own, with the menu bar's overflow icon read
 // without loading image plugins (qtstyle.cpp).
 void UseDriverStyle();

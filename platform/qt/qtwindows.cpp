@@ -94,6 +94,7 @@ QRect QtDriver::QtRect(const Window& w)
 
 QWidget* QtDriver::Make(const Window& w, QWidget* parent)
 {
+    AwaitFontConfig();
     const HWND hwnd = w.hwnd;
     switch (w.kind) {
     case WindowKind::Frame: {

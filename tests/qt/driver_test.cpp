@@ -9,7 +9,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TEST_F(QtDriverTest, TheFrameIsARealWindowWithTitleIconAndChildrenInPlace)
 {
@@ -123,6 +127,62 @@ TEST_F(QtDriverTest, TheFrameIsDrawnWhileTheProgramIsBusy)
     SetSystemPointer(SPTR_ARROW);
     // The program's own messages wait for its loop.
     EXPECT_TRUE(Received(WM_PAINT).empty());
+}
+
+// A read is done at once when the file's bytes are in memory and by the worker when they
+// are not (the page cache dropped) or the file is not a regular one; whichever way each
+// read takes, it goes on from where the read before it ended, and a read at the end
+// gives 0.
+TEST_F(QtDriverTest, ReadsWhileBusyGiveTheFileInOrderWhereverItsBytesAre)
+{
+    std::string text;
+    for (int i = 0; text.size() < 3 * 4096 + 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const std::string path = ::testing::TempDir() + "read_while_busy.txt";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(::fsync(fd), 0);
+        ::close(fd);
+    }
+    struct Case {
+        const char* what;
+        bool dropCache;    // before every second read, so that the two ways take turns
+        bool throughPipe;  // the file's bytes from a pipe
+        std::size_t chunk;
+    };
+    for (const Case& c :
+         {Case{"in memory", false, false, 5000}, Case{"page cache dropped", true, false, 3000},
+          Case{"one read", false, false, 1 << 20}, Case{"a pipe", false, true, 5000}}) {
+        SCOPED_TRACE(c.what);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        int pipeEnds[2] = {-1, -1};
+        if (c.throughPipe) {
+            ASSERT_EQ(::pipe(pipeEnds), 0);
+            ASSERT_LT(text.size(), 65536u);  // fits in the pipe without a reader
+            ASSERT_EQ(::write(pipeEnds[1], text.data(), text.size()),
+                      static_cast<ssize_t>(text.size()));
+            ::close(pipeEnds[1]);
+            ::close(fd);
+            fd = pipeEnds[0];
+        }
+        std::string got;
+        std::vector<char> buffer(c.chunk);
+        for (int reads = 0;; ++reads) {
+            if (c.dropCache && reads % 2 == 1)
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            const LONG n = WinReadWhileBusy(hab_, fd, buffer.data(), buffer.size());
+            ASSERT_GE(n, 0) << "errno " << errno;
+            if (n == 0)
+                break;
+            got.append(buffer.data(), static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(got, text);
+        ::close(fd);
+    }
+    ::unlink(path.c_str());
 }
 
 TEST_F(QtDriverTest, DestroyingAWindowRemovesItsWidgets)
