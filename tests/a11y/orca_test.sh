@@ -134,10 +134,26 @@ EOF
   fi
   cp "$datafile" "$work/TALVO.DAT"
   (cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$talvo") >"$work/talvo.log" 2>&1 &
-  pids+=($!)
+  viewer=$!
+  pids+=("$viewer")
   set +e
   /usr/bin/python3 "$here/orca_check.py" "$datafile" "$spoken" "$work/talvo.log" "$keys" "$work/orca.log"
   status=$?
+  # The viewer, ended with Ctrl+X, ends well: status 0, and in the sanitizer build no leak.
+  if [ "$status" -eq 0 ]; then
+    for _ in $(seq 1 1200); do running "$viewer" || break; sleep 0.1; done
+    if running "$viewer"; then
+      echo "orca_test: FAILED: the viewer still runs two minutes after its window went" >&2
+      status=1
+    else
+      wait "$viewer"
+      ended=$?
+      if [ "$ended" -ne 0 ]; then
+        echo "orca_test: FAILED: the viewer ended with status $ended after Ctrl+X" >&2
+        status=1
+      fi
+    fi
+  fi
   set -e
   if [ "$status" -ne 0 ]; then
     echo "--- what was spoken:" >&2
