@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for a purpose: "build" or "test".
-# As root it runs apt-get; otherwise it uses sudo; without sudo it prints the line to run.
+# Installs the Debian packages that are missing for a purpose: "build", "test" (what
+# "build" needs, and more) or "check" (what scripts/fresh-check.sh needs on the machine it
+# runs on). As root it runs apt-get; otherwise it uses sudo; without sudo it prints the
+# line to run.
 set -euo pipefail
 purpose=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 wanted=()
 while read -r kind pkg; do
   case "$kind" in ''|'#'*) continue ;; esac
-  if [ "$kind" = build ] || [ "$purpose" = test ]; then wanted+=("$pkg"); fi
+  if [ "$kind" = "$purpose" ] || { [ "$kind" = build ] && [ "$purpose" = test ]; }; then
+    wanted+=("$pkg")
+  fi
 done < "$here/packages.txt"
 
 missing=()

@@ -1,9 +1,19 @@
 """Reads and drives the running viewer through AT-SPI, as a screen reader would.
 
-Run by atspi_test.sh inside a private D-Bus session with the accessibility bus up and
-the viewer started on DATAFILE (atspi_check.py DATAFILE). Every check that fails ends
-the run with status 1 and says what was expected and what the tree held.
+    atspi_check.py TALVO DATAFILE WORKDIR
+
+Run by atspi_test.sh inside a private D-Bus session with the accessibility bus up. It
+listens for the events a screen reader listens to, then starts the viewer TALVO in
+WORKDIR (which holds a copy of DATAFILE as TALVO.DAT; its output goes to
+WORKDIR/talvo.log), so that the viewer learns of the listeners when it starts. At the end
+it closes the viewer through its Exit menu item: it must end normally. Every check that
+fails ends the run with status 1 and says what was expected and what the tree held.
+
+Every wait is for a state or an event, with a deadline meant for a loaded machine
+running the sanitizer build; a wait that fails says what it waited for and what it saw
+last.
 """
+import os
 import subprocess
 import sys
 import time
@@ -18,7 +28,10 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # Atspi 2.46 calls its action-name getter deprecated and offers no other.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
-TIMEOUT = 30.0
+# How long a wait may take, and how long one call to the viewer over the bus may take
+# (libatspi's own default is 0.8 s, too short for a busy sanitizer build).
+TIMEOUT = 90.0
+CALL_TIMEOUT_MS = 60000
 
 
 class Failure(Exception):
@@ -37,10 +50,13 @@ def pump():
         pass
 
 
-def wait_for(what, probe, timeout=TIMEOUT):
-    """Polls probe() until it gives something true; that is the result."""
+def wait_for(what, probe, timeout=TIMEOUT, seen=None):
+    """Polls probe() until it gives something true; that is the result. The probe runs
+    once more after the deadline before the wait fails; seen() describes, for the
+    failure, what there was instead."""
     end = time.monotonic() + timeout
     while True:
+        late = time.monotonic() > end
         pump()
         try:
             value = probe()
@@ -48,8 +64,14 @@ def wait_for(what, probe, timeout=TIMEOUT):
             value = None
         if value:
             return value
-        if time.monotonic() > end:
-            raise Failure("timed out waiting for " + what)
+        if late:
+            message = "waited %g s for %s" % (timeout, what)
+            if seen is not None:
+                try:
+                    message += "; saw " + seen()
+                except GLib.Error as e:
+                    message += "; could not read what there was: %s" % e.message
+            raise Failure(message)
         time.sleep(0.1)
 
 
@@ -123,35 +145,56 @@ def season_rows(datafile, season):
 
 # ------------------------------------------------------------------ events
 class Events:
-    """The events a screen reader listens to, as (kind, detail, source name, source role)."""
+    """The events a screen reader listens to, as (kind, detail, source name, source role).
+    The source's name and role are asked for when the event comes; when the viewer
+    cannot answer then, they are asked for again when the events are read."""
 
     KINDS = ("object:property-change:accessible-name", "object:children-changed",
              "object:state-changed:focused")
 
     def __init__(self):
-        self.seen = []
+        self.heard_events = []   # [kind, detail, source, name, role]
         self.listener = Atspi.EventListener.new(self.heard)
         for kind in self.KINDS:
             self.listener.register(kind)
 
     def heard(self, event):
-        try:
-            source = event.source
-            self.seen.append((event.type, event.detail1, source.get_name(), source.get_role_name()))
-        except GLib.Error:
-            self.seen.append((event.type, event.detail1, None, None))
+        entry = [event.type, event.detail1, event.source, None, None]
+        self.heard_events.append(entry)
+        self.describe(entry)
+
+    @staticmethod
+    def describe(entry):
+        if entry[4] is None and entry[2] is not None:
+            try:
+                entry[3], entry[4] = entry[2].get_name(), entry[2].get_role_name()
+            except GLib.Error:
+                pass
+
+    @property
+    def seen(self):
+        for entry in self.heard_events:
+            self.describe(entry)
+        return [(kind, detail, name, role) for kind, detail, _, name, role in self.heard_events]
 
     def clear(self):
         pump()
-        self.seen = []
+        self.heard_events = []
 
-    def wait(self, what, match):
-        return wait_for(what + "; heard " + repr(self.seen[-8:]), lambda: [e for e in self.seen if match(e)])
+    def wait(self, what, match, state=None):
+        """The events heard that match; state() tells, for a failure, whether what the
+        events announce has happened without them."""
+        def seen():
+            text = "these events: %r" % self.seen[-8:]
+            return text + ("; " + state() if state else "")
+        return wait_for(what, lambda: [e for e in self.seen if match(e)], seen=seen)
 
 
 # ------------------------------------------------------------------ the program
-def find_application():
+def find_application(program):
     def probe():
+        if program.poll() is not None:
+            raise Failure("the viewer ended (status %s) before it was on the bus" % program.returncode)
         desktop = Atspi.get_desktop(0)
         for app in children(desktop):
             # The application's name is the one it gives itself (its WM_CLASS class too).
@@ -159,7 +202,10 @@ def find_application():
                 return app
         return None
 
-    return wait_for("the application 'Talvo' on the accessibility bus", probe)
+    def seen():
+        return "the applications %r" % [a.get_name() for a in children(Atspi.get_desktop(0)) if a]
+
+    return wait_for("the application 'Talvo' on the accessibility bus", probe, seen=seen)
 
 
 def find_page(app):
@@ -172,16 +218,15 @@ def find_page(app):
                     return top, panes[0]
         return None
 
-    try:
-        return wait_for("the main window with a panel for its page", probe, 15)
-    except Failure:
-        tops = [n for top in children(app) if top is not None for n in walk(top)]
-        raise Failure("the main window's page is not in the tree; it holds:\n" + describe(tops))
+    def seen():
+        return "the tree:\n" + describe([n for top in children(app) if top is not None for n in walk(top)])
+
+    return wait_for("the main window 'Talvo' with a panel for its page", probe, seen=seen)
 
 
 def wait_name(node, name):
-    wait_for("the page to be named %r (it is %r)" % (name, node.get_name()),
-             lambda: node.get_name() == name)
+    wait_for("the page to be named %r" % name, lambda: node.get_name() == name,
+             seen=lambda: "the name %r" % node.get_name())
 
 
 def top_window(app, role, name=None):
@@ -191,7 +236,10 @@ def top_window(app, role, name=None):
                 return top
         return None
 
-    return wait_for("a %s %s" % (role, repr(name) if name else ""), probe)
+    def seen():
+        return "the windows %r" % [(t.get_role_name(), t.get_name()) for t in children(app) if t]
+
+    return wait_for("a %s %s" % (role, repr(name) if name else ""), probe, seen=seen)
 
 
 def action_index(node, name):
@@ -222,7 +270,9 @@ def tab_to(page, events, wanted, most=60):
         events.clear()
         key(TAB)
         events.wait("a link of the page to take the focus",
-                    lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] == "link")
+                    lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] == "link",
+                    state=lambda: "the focused texts %r" % [
+                        t.get_name() for t in children(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)])
         focused = [t for t in children(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)]
         check(len(focused) == 1, "after Tab, %d texts of the page have the focus" % len(focused))
         check(focused[0].get_role_name() == "link", "Tab focused %r" % focused[0].get_name())
@@ -265,7 +315,8 @@ def check_bowl_dialog(app, frame):
     check(cancel, "the Bowl dialog has no CANCEL button")
     press(cancel[0])
     wait_for("the Bowl dialog to close",
-             lambda: not [t for t in children(app) if t is not None and t.get_role_name() == "dialog"])
+             lambda: not [t for t in children(app) if t is not None and t.get_role_name() == "dialog"],
+             seen=lambda: "the windows %r" % [(t.get_role_name(), t.get_name()) for t in children(app) if t])
 
 
 def choose_year(app, frame, year):
@@ -274,10 +325,23 @@ def choose_year(app, frame, year):
     entries = [n for n in walk(dialog) if n.get_role_name() == "text"]
     check(len(entries) == 1, "the Year dialog has %d entry fields:\n%s" % (len(entries), describe(walk(dialog))))
     check(entries[0].get_name() == "Year:", "the Year dialog's entry is named %r, not 'Year:'" % entries[0].get_name())
-    wait_for("the entry to have the keyboard focus",
-             lambda: entries[0].get_state_set().contains(Atspi.StateType.FOCUSED))
+    wait_for("the Year dialog's entry to have the keyboard focus",
+             lambda: entries[0].get_state_set().contains(Atspi.StateType.FOCUSED),
+             seen=lambda: "the focused objects %r" % [
+                 (n.get_role_name(), n.get_name()) for n in walk(dialog)
+                 if n.get_state_set().contains(Atspi.StateType.FOCUSED)])
     type_text(year)
-    key(RETURN)
+    entry_text = lambda: entries[0].get_text(0, -1)
+    wait_for("the Year dialog's entry to hold %r" % year, lambda: entry_text() == year,
+             seen=lambda: "the text %r" % entry_text())
+    # Enter goes down, the dialog ends, then Enter comes up, as a finger lifts from the key.
+    # (Pressed and released at once, both go to the entry; Qt's AT-SPI bridge holds a key
+    # until the registry has seen it and loses one whose widget has gone meanwhile.)
+    subprocess.run(["xdotool", "keydown", "Return"], check=True)
+    wait_for("the Year dialog to end on Enter",
+             lambda: not [t for t in children(app) if t is not None and t.get_role_name() == "dialog"],
+             seen=lambda: "the windows %r" % [(t.get_role_name(), t.get_name()) for t in children(app) if t])
+    subprocess.run(["xdotool", "keyup", "Return"], check=True)
 
 
 def check_year_view(frame, page, datafile):
@@ -319,17 +383,56 @@ def enlarge(frame, page, count):
     manager on this display) and waits for the page to be painted at the new size."""
     subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowsize", "760", "700"],
                    check=True, stdout=subprocess.DEVNULL)
-    wait_for("every text of the page to show after the window grew",
-             lambda: page.get_child_count() == count and all(showing(t) for t in children(page)))
+    wait_for("all %d texts of the page to show after the window grew" % count,
+             lambda: page.get_child_count() == count and all(showing(t) for t in children(page)),
+             seen=lambda: "%d texts, %d showing, the page at %s" % (
+                 page.get_child_count(), len([t for t in children(page) if showing(t)]), extents(page)))
     window = extents(frame)
     for t in children(page):
         check(inside(extents(t), window), "%r at %s, outside the window %s" % (t.get_name(), extents(t), window))
 
 
+def start(talvo, workdir):
+    """The viewer, started in workdir on its TALVO.DAT, with its accessibility on."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    # In a sanitizer build: the whole stack of every allocation, through the system
+    # libraries too (built without frame pointers), for tests/lsan.supp to name them.
+    env["LSAN_OPTIONS"] = ":".join(o for o in (env.get("LSAN_OPTIONS", ""), "fast_unwind_on_malloc=0") if o)
+    log = open(os.path.join(workdir, "talvo.log"), "w")
+    return subprocess.Popen([talvo], cwd=workdir, env=env, stdout=log, stderr=subprocess.STDOUT)
+
+
+def close(frame, program, workdir):
+    """Ends the viewer with its Exit menu item: it ends normally, the sanitizers silent."""
+    exits = [n for n in walk(frame) if n.get_role_name() == "menu item" and n.get_name() == "Exit"]
+    check(exits, "no menu item named 'Exit'")
+    press(exits[0])
+    end = time.monotonic() + TIMEOUT
+    while program.poll() is None and time.monotonic() < end:
+        time.sleep(0.1)
+    check(program.poll() is not None, "the viewer still runs %g s after Exit" % TIMEOUT)
+    check(program.returncode == 0, "the viewer ended with status %d after Exit" % program.returncode)
+    with open(os.path.join(workdir, "talvo.log"), errors="replace") as f:
+        out = f.read()
+    for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
+        check(mark not in out, "the viewer's output reports a sanitizer finding (%s)" % mark)
+
+
 def main():
-    datafile = sys.argv[1]
+    talvo, datafile, workdir = sys.argv[1:4]
+    Atspi.set_timeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
     events = Events()
-    app = find_application()
+    program = start(talvo, workdir)
+    try:
+        run(program, datafile, workdir, events)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def run(program, datafile, workdir, events):
+    app = find_application(program)
     frame, page = find_page(app)
     wait_name(page, "Talvorama")
     check_menus(frame)
@@ -339,11 +442,13 @@ def main():
     choose_year(app, frame, "1987")
     wait_name(page, "1987 season")
     # Told, as a reader must be to read the new view: the page's new name and children.
+    page_now = lambda: "the page named %r with %d children" % (page.get_name(), page.get_child_count())
     events.wait("the page's name change", lambda e: e[0].startswith("object:property-change:accessible-name")
-                and e[3] == "panel")
+                and e[3] == "panel", state=page_now)
     for change in ("remove", "add"):
         events.wait("children of the page to be told " + change,
-                    lambda e: e[0] == "object:children-changed:" + change and e[3] == "panel")
+                    lambda e, c=change: e[0] == "object:children-changed:" + c and e[3] == "panel",
+                    state=page_now)
     texts, rows = check_year_view(frame, page, datafile)
     print("atspi: the 1987 page, as read:")
     for t in texts[:10]:
@@ -384,6 +489,7 @@ def main():
     check(ok, "the message box has no button")
     press(ok[0])
     wait_name(page, "Talvorama")
+    close(frame, program, workdir)
     print("atspi: all checks passed")
 
 

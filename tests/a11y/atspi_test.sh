@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Reads the running viewer as a screen reader does: starts it on its own X display
-# (Xvfb), with a private D-Bus session and the AT-SPI registry, and lets
-# atspi_check.py read and drive its accessibility tree.
+# Reads the running viewer as a screen reader does: on its own X display (Xvfb), with a
+# private D-Bus session and the AT-SPI registry, atspi_check.py starts the viewer, reads
+# and drives its accessibility tree, and closes it.
 #   atspi_test.sh TALVO DATAFILE
 # Fails when anything is missing: the packages, the registry, the program's tree.
 set -euo pipefail
@@ -11,28 +11,22 @@ if [ "${1:-}" = "--inside" ]; then
   # On the display, inside the D-Bus session.
   shift
   talvo=$1 datafile=$2 workdir=$3
-  launcher=/usr/libexec/at-spi-bus-launcher
-  [ -x "$launcher" ] || { echo "atspi_test: $launcher missing (package at-spi2-core)" >&2; exit 1; }
-  "$launcher" --launch-immediately >"$workdir/launcher.log" 2>&1 &
-  launcher_pid=$!
-  program_pid=
-  stop() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    kill "$launcher_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-  }
-  trap stop EXIT
-  # The accessibility bus is there once the launcher answers for it.
-  for _ in $(seq 1 100); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-      >/dev/null 2>&1 && break
+  # The session bus starts the accessibility bus's launcher (at-spi-bus-launcher) when
+  # it is first asked for the bus: the bus is there once the launcher answers. It ends
+  # with the session bus.
+  deadline=$((SECONDS + 90))
+  until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      >"$workdir/bus.log" 2>&1; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "atspi_test: waited 90 s for the accessibility bus (org.a11y.Bus.GetAddress); the last answer:" >&2
+      cat "$workdir/bus.log" >&2
+      exit 1
+    fi
     sleep 0.1
   done
   cp "$datafile" "$workdir/TALVO.DAT"
-  (cd "$workdir" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$talvo") >"$workdir/talvo.log" 2>&1 &
-  program_pid=$!
   set +e
-  /usr/bin/python3 "$here/atspi_check.py" "$datafile"
+  /usr/bin/python3 "$here/atspi_check.py" "$talvo" "$datafile" "$workdir"
   status=$?
   set -e
   if [ "$status" -ne 0 ]; then
@@ -47,6 +41,8 @@ datafile=$(realpath "${2:?usage: atspi_test.sh TALVO DATAFILE}")
 for tool in dbus-run-session dbus-send Xvfb; do
   command -v "$tool" >/dev/null || { echo "atspi_test: $tool missing" >&2; exit 1; }
 done
+[ -x /usr/libexec/at-spi-bus-launcher ] ||
+  { echo "atspi_test: /usr/libexec/at-spi-bus-launcher missing (package at-spi2-core)" >&2; exit 1; }
 workdir=$(mktemp -d)
 trap 'rm -rf "$workdir"' EXIT
 unset QT_QPA_PLATFORM

@@ -1,6 +1,10 @@
 """What the desktop tests share: the viewer under test with its command hook, its reports,
 and a few checks. The tests run with /usr/bin/python3 inside run-under.sh, which has set
-up the display (DISPLAY or WAYLAND_DISPLAY) already."""
+up the display (DISPLAY or WAYLAND_DISPLAY) already.
+
+Every wait is for a state or an event, with a deadline meant for a loaded machine
+running the sanitizer build (PATIENCE); the state is read once more at the deadline, and
+a failed wait says what it waited for and what it saw last."""
 
 import os
 import re
@@ -13,6 +17,24 @@ import time
 
 class Failure(Exception):
     pass
+
+
+# Seconds a wait may take before it fails.
+PATIENCE = 90
+
+
+def wait_until(probe, what, seen=None, timeout=PATIENCE, interval=0.1):
+    """The first true value of probe(), polled until the deadline and once more after it;
+    a Failure saying what was waited for and, through seen(value), what there was."""
+    deadline = time.monotonic() + timeout
+    while True:
+        late = time.monotonic() > deadline
+        value = probe()
+        if value:
+            return value
+        if late:
+            raise Failure(f"waited {timeout} s for {what}" + (f"; saw {seen(value)}" if seen else ""))
+        time.sleep(interval)
 
 
 failures = []
@@ -114,10 +136,10 @@ class Program:
         env = dict(os.environ)
         env["TALVO_TEST_COMMANDS"] = self.commands
         env["TALVO_TEST_REPORT"] = self.reports
-        # In a sanitizer build, leaks are checked by the tests on the headless driver; here
-        # the display libraries (Wayland's client library, plugins unloaded at exit) leave
-        # allocations of their own at exit that are no finding about this program.
-        env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS", ""), "detect_leaks=0") if o)
+        # In a sanitizer build, the leaks that the display libraries leave at exit are
+        # named in tests/lsan.supp; LeakSanitizer matches those names only on the whole
+        # stack, which the libraries (built without frame pointers) give the slow unwinder.
+        env["LSAN_OPTIONS"] = ":".join(o for o in (env.get("LSAN_OPTIONS", ""), "fast_unwind_on_malloc=0") if o)
         env.update(extra_env or {})
         self.log = open(os.path.join(self.scratch, "program.log"), "w")
         self.process = subprocess.Popen([self.program], cwd=data, env=env,
@@ -128,41 +150,42 @@ class Program:
         with open(self.commands, "a") as f:
             f.write(command + "\n")
 
-    def report(self, timeout=10):
+    def report(self, timeout=PATIENCE):
         """A fresh report; None when the program has ended."""
         self.tag += 1
         tag = str(self.tag)
         self.send(f"report {tag}")
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+
+        def answer():
             with open(self.reports) as f:
                 text = f.read()
             start = text.rfind(f"report {tag}\n")
             end = text.rfind(f"end {tag}\n")
             if start >= 0 and end > start:
                 return Report(text[start:end].splitlines()[1:])
-            if self.process.poll() is not None:
-                return None
-            time.sleep(0.05)
-        raise Failure(f"no report {tag} within {timeout} s")
+            return "ended" if self.process.poll() is not None else None
 
-    def wait(self, condition, what, timeout=15):
+        got = wait_until(answer, f"the program's report {tag}", interval=0.05, timeout=timeout,
+                         seen=lambda _: "no answer, the program still running")
+        return None if got == "ended" else got
+
+    def wait(self, condition, what, timeout=PATIENCE):
         """The first report for which condition holds; a failure when none comes."""
-        deadline = time.monotonic() + timeout
-        last = None
-        while time.monotonic() < deadline:
-            last = self.report()
-            if last is None:
-                raise Failure(f"the program ended while waiting for {what}")
-            try:
-                if condition(last):
-                    return last
-            except (KeyError, TypeError, IndexError):
-                pass
-            time.sleep(0.1)
-        raise Failure(f"{what}: not seen within {timeout} s")
+        last = [None]
 
-    def ended(self, timeout=10):
+        def holds():
+            r = self.report()
+            if r is None:
+                raise Failure(f"the program ended while waiting for {what}")
+            last[0] = r
+            try:
+                return r if condition(r) else None
+            except (KeyError, TypeError, IndexError):
+                return None
+
+        return wait_until(holds, what, timeout=timeout, seen=lambda _: describe(last[0]))
+
+    def ended(self, timeout=PATIENCE):
         """The exit status once the program has ended; None when it still runs."""
         try:
             return self.process.wait(timeout)
@@ -186,6 +209,17 @@ class Program:
         check(not any(mark in out for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
                                                "runtime error:")),
               "the program's output reports no sanitizer finding")
+
+
+def describe(report):
+    """A short account of a report, for a failure message."""
+    if report is None:
+        return "no report"
+    windows = ", ".join(
+        f"{w['kind']} {w.get('template')} {w.get('title')!r} exposed {w.get('exposed')} "
+        f"focus on {[c['id'] for c in w['controls'] if c['focus']]}" for w in report.windows)
+    return (f"the texts {report.texts()[:4]}, the client {report.client and report.client['size']}, "
+            f"the frame {report.frame and report.frame['core']}, windows: {windows or 'none'}")
 
 
 def run(argv, **kwargs):
@@ -227,7 +261,6 @@ def click_close_button(xid):
     x, y, w, h = geometry(xid)
     left, right, top, bottom = frame_extents(xprop(xid))
     run(["xdotool", "mousemove", str(x + w + right - 1 - top // 2), str(y - top // 2)])
-    time.sleep(0.2)
     run(["xdotool", "click", "1"])
 
 

@@ -50,7 +50,7 @@ class Runner:
         self.states = []
         self.err = ""
 
-    def wait_for(self, prefix, timeout=60):
+    def wait_for(self, prefix, timeout=desktop.PATIENCE):
         """The first state line that starts with prefix (or "skip"), None past the deadline."""
         deadline = time.monotonic() + timeout
         while True:
@@ -164,29 +164,29 @@ def run(runner, scratch):
     pid = int(runner.wait_for("started").split()[1])
     if not check(runner.wait_for("hung", 120) == "hung", "the viewer's read hangs"):
         return
-    main = wait_until(lambda: windows_of(pid), 60)
+    main = wait_until(lambda: windows_of(pid), desktop.PATIENCE)
     if not check(main, "the main window is on the screen while the read hangs"):
         return
     main = main[0]
     # Drawn: the frame's menu bar shows its items, so the window is more than one colour.
     shot = os.path.join(scratch, "main.png")
     drawn = wait_until(lambda: subprocess.run(["import", "-window", str(main), shot]).returncode == 0
-                       and int(desktop.run(["identify", "-format", "%k", shot])) > 2, 30)
+                       and int(desktop.run(["identify", "-format", "%k", shot])) > 2, desktop.PATIENCE)
     check(drawn, "the main window is drawn while the read hangs")
 
     check(display_connections(pid) >= 1, "the viewer holds a connection to the X server")
 
     desktop.click_close_button(main)
     closed_at = time.monotonic()
-    gone = wait_until(lambda: not windows_of(pid), 30)
+    gone = wait_until(lambda: not windows_of(pid), desktop.PATIENCE)
     check(gone, "the close button makes the viewer's windows go while the read hangs")
     if gone:
         print(f"windows gone {time.monotonic() - closed_at:.2f} s after the click")
-    check(wait_until(lambda: display_connections(pid) == 0, 30),
+    check(wait_until(lambda: display_connections(pid) == 0, desktop.PATIENCE),
           "and its connection to the X server closes while the read hangs")
     check(not runner.has("exit"), "the viewer waits for the hanging read to end")
     runner.release()
-    check(runner.wait_for("exit", 60) is not None, "the viewer ends once the read ends")
+    check(runner.wait_for("exit") is not None, "the viewer ends once the read ends")
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ import os
 import re
 import subprocess
 import tempfile
-import time
 
 import desktop
 from desktop import check, frame_extents, geometry, xprop
@@ -77,15 +76,41 @@ def screen(name):
 
 
 def settled_screen(name):
-    """The screen once two pictures a moment apart agree: the last paint has landed."""
-    previous = screen(name + "-a")
-    for _ in range(12):
-        time.sleep(0.25)
-        current = screen(name)
-        if desktop.differing_pixels(previous, current) == 0:
-            return current
-        previous = current
-    raise desktop.Failure(f"the screen did not settle for {name}")
+    """The screen once two pictures in a row agree: the last paint has landed."""
+    shots = [screen(name + "-a")]
+
+    def agreed():
+        shots.append(screen(name))
+        return desktop.differing_pixels(shots[-2], shots[-1]) == 0 and shots[-1]
+
+    return desktop.wait_until(agreed, f"the screen to settle for {name}", interval=0.25,
+                              seen=lambda _: "every two pictures in a row differing")
+
+
+def active_window():
+    out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout
+    return int(out) if out.strip().isdigit() else None
+
+
+def wait_active(xid, what):
+    """Waits until the window manager has made the window the active one: keys go there."""
+    desktop.wait_until(lambda: active_window() == xid, f"{what} to be the active window",
+                       seen=lambda _: f"the active window {active_window()}")
+
+
+def num_desktops():
+    return int(desktop.run(["xdotool", "get_num_desktops"]).strip())
+
+
+def wm_sync():
+    """Returns once openbox has handled all that reached it before: it is asked for one
+    desktop more and then for one less, and each answer waited for (it handles what it is
+    sent in order)."""
+    n = num_desktops()
+    for want in (n + 1, n):
+        xdotool("set_num_desktops", want)
+        desktop.wait_until(lambda w=want: num_desktops() == w, f"openbox to have {want} desktops",
+                           seen=lambda _: f"{num_desktops()} desktops")
 
 
 def crop(shot, rect, name):
@@ -99,37 +124,58 @@ def focusable(window):
     return [c for c in window["controls"] if c["kind"] in ("entry", "list", "button")]
 
 
-def check_window(props, what, owners, title):
-    """What every dialog and message box must tell the window manager; `owners`: the
-    windows it may be transient for."""
-    check(transient_for(props) in owners, f"{what} is transient for {owners} ({transient_for(props)})")
-    check("_NET_WM_STATE_MODAL" in atoms(props, "_NET_WM_STATE"), f"{what} is modal")
+def window_checks(props, what, owners, title):
+    """What every dialog and message box must tell the window manager, as (holds, what)
+    pairs; `owners`: the windows it may be transient for."""
+    checks = [(transient_for(props) in owners, f"{what} is transient for {owners} ({transient_for(props)})"),
+              ("_NET_WM_STATE_MODAL" in atoms(props, "_NET_WM_STATE"), f"{what} is modal")]
     actions = atoms(props, "_NET_WM_ALLOWED_ACTIONS")
-    check(actions and not {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
-                           "_NET_WM_ACTION_MAXIMIZE_VERT"} & set(actions),
-          f"{what}: the window manager offers neither resizing nor maximising ({', '.join(actions)})")
+    checks.append((bool(actions) and not {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                          "_NET_WM_ACTION_MAXIMIZE_VERT"} & set(actions),
+                   f"{what}: the window manager offers neither resizing nor maximising ({', '.join(actions)})"))
     minimum, maximum = size_hints(props)
-    check(minimum is not None and minimum == maximum, f"{what}: minimum size {minimum} = maximum {maximum}")
+    checks.append((minimum is not None and minimum == maximum,
+                   f"{what}: minimum size {minimum} = maximum {maximum}"))
     extents = frame_extents(props)
     if title is None:
-        check(extents == (0, 0, 0, 0), f"{what} has no decoration (frame {extents})")
-        return
-    check(extents is not None and extents[2] > extents[3] and extents[2] >= 10,
-          f"{what} has a title bar (frame {extents})")
-    check(props.get("_NET_WM_NAME", "").strip('"') == title, f"{what}'s title is {title!r}")
+        checks.append((extents == (0, 0, 0, 0), f"{what} has no decoration (frame {extents})"))
+        return checks
+    checks.append((extents is not None and extents[2] > extents[3] and extents[2] >= 10,
+                   f"{what} has a title bar (frame {extents})"))
+    checks.append((props.get("_NET_WM_NAME", "").strip('"') == title, f"{what}'s title is {title!r}"))
     functions = motif_functions(props)
-    check(functions is not None and not functions & (MWM_FUNC_ALL | MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE),
-          f"{what} asks for no minimise or maximise function (window hints: {functions})")
+    checks.append((functions is not None and not functions & (MWM_FUNC_ALL | MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE),
+                   f"{what} asks for no minimise or maximise function (window hints: {functions})"))
+    return checks
+
+
+def check_window(xid, what, owners, title):
+    """The window's properties once the window manager has managed it (framed it and
+    said what it allows) and they all hold, or at the deadline; each check recorded."""
+    last = {}
+
+    def settled():
+        last["props"] = xprop(xid)
+        return all(ok for ok, _ in window_checks(last["props"], what, owners, title))
+
+    try:
+        desktop.wait_until(settled, f"{what}'s window properties", timeout=desktop.PATIENCE / 3)
+    except desktop.Failure:
+        pass   # the checks below tell which ones never held
+    for ok, message in window_checks(last["props"], what, owners, title):
+        check(ok, message)
+    return last["props"]
 
 
 def title_bar_double_click(xid, props):
-    """A double-click on the middle of the window's title bar (openbox: maximise)."""
+    """A double-click on the middle of the window's title bar (openbox: maximise), then
+    a round trip through openbox, so that what it made of the clicks is done. The two
+    clicks go at once: openbox takes two clicks as a double-click by their times."""
     x, y, w, h = geometry(xid)
     left, right, top, bottom = frame_extents(props)
     xdotool("mousemove", x + w // 2, y - top // 2)
-    time.sleep(0.2)
-    xdotool("click", "--repeat", "2", "--delay", "80", "1")
-    time.sleep(0.8)
+    xdotool("click", "--repeat", "2", "--delay", "1", "1")
+    wm_sync()
 
 
 def check_focus_shows(program, template, window):
@@ -194,20 +240,21 @@ def run(program):
           "the main window can be resized and maximised")
 
     for shortcut, template, title in DIALOGS:
+        wait_active(main, "the main window")
         key(shortcut)
         r = program.wait(lambda r, t=template: r.window(t) and r.window(t)["exposed"] == 1,
                          f"dialog {template} on the screen")
         d = r.window(template)
         what = f"dialog {template}"
-        time.sleep(0.3)
-        dprops = xprop(d["xid"])
-        check_window(dprops, what, {main}, title)
+        dprops = check_window(d["xid"], what, {main}, title)
+        wait_active(d["xid"], what)
         before = geometry(d["xid"])
         if title is not None:
             title_bar_double_click(d["xid"], dprops)
             check(geometry(d["xid"])[2:] == before[2:],
                   f"{what}: a double-click on its title bar leaves its size {before[2:]}")
             xdotool("windowactivate", "--sync", d["xid"])
+            wait_active(d["xid"], what)
         if len(focusable(d)) > 1:
             check_focus_shows(program, template, d)
         else:
@@ -219,23 +266,27 @@ def run(program):
 
     # Message boxes: one owned by the main window (a year without games) and one over
     # the Bowl dialog (a bowl not on file).
+    wait_active(main, "the main window")
     key("ctrl+y")
-    program.wait(lambda r: r.window(100), "the Year dialog")
+    r = program.wait(lambda r: r.window(100), "the Year dialog")
+    wait_active(r.window(100)["xid"], "the Year dialog")
     key("Return")   # the untouched "19"
     r = program.wait(lambda r: r.window(kind="messagebox") and r.window(kind="messagebox")["exposed"] == 1,
                      "the year view's message box")
     box = r.window(kind="messagebox")
-    time.sleep(0.3)
-    check_window(xprop(box["xid"]), "the year view's message box", {main}, "19")
+    check_window(box["xid"], "the year view's message box", {main}, "19")
     ok = box["controls"][0] if box["controls"] else {}
     check(ok.get("focus") and ok.get("default") and box["keyboardfocus"] == 1,
           f"the box's OK button has the focus, shown, and is the default ({box})")
+    wait_active(box["xid"], "the year view's message box")
     key("Return")
     program.wait(lambda r: not r.windows, "the box answered")
 
+    wait_active(main, "the main window")
     key("ctrl+b")
     r = program.wait(lambda r: r.window(200), "the Bowl dialog")
     dialog_xid = r.window(200)["xid"]
+    wait_active(dialog_xid, "the Bowl dialog")
     key("shift+Tab")   # from the list to the entry
     program.wait(lambda r: any(c["focus"] and c["id"] == 201 for c in r.window(200)["controls"]),
                  "the Bowl entry focused")
@@ -243,19 +294,20 @@ def run(program):
     key("Return")
     r = program.wait(lambda r: r.window(kind="messagebox") and r.window(kind="messagebox")["exposed"] == 1,
                      "the Bowl dialog's message box")
-    time.sleep(0.3)
-    bprops = xprop(r.window(kind="messagebox")["xid"])
-    check_window(bprops, "the bowl's message box", {main, dialog_xid}, "Nowhere")
+    box_xid = r.window(kind="messagebox")["xid"]
+    check_window(box_xid, "the bowl's message box", {main, dialog_xid}, "Nowhere")
+    wait_active(box_xid, "the bowl's message box")
     key("Return")
     r = program.wait(lambda r: r.window(200) and not r.window(kind="messagebox") and r.texts() == ["Talvorama"],
                      "the title screen behind the Bowl dialog after the box")
+    wait_active(dialog_xid, "the Bowl dialog")
     key("Escape")
     program.wait(lambda r: not r.windows, "the Bowl dialog closed")
 
     check_resizes(program, main)
 
     desktop.click_close_button(main)
-    status = program.ended(15)
+    status = program.ended()
     check(status is not None, "the title bar's close button ends the program")
     check(status == 0, f"it ends normally (exit status {status})")
 
@@ -263,8 +315,10 @@ def run(program):
 def check_resizes(program, main):
     """The year view, then the window manager resizes the main window: the core's frame
     and client follow, and the scroll ranges follow the client's size."""
+    wait_active(main, "the main window")
     key("ctrl+y")
-    program.wait(lambda r: r.window(100), "the Year dialog")
+    r = program.wait(lambda r: r.window(100), "the Year dialog")
+    wait_active(r.window(100)["xid"], "the Year dialog")
     xdotool("type", "--delay", "40", "1987")
     key("Return")
     r0 = program.wait(lambda r: not r.windows and r.texts()[:1] == ["1987 TALVORAMA"], "the 1987 season")
@@ -290,11 +344,9 @@ def check_resizes(program, main):
     left, right, top, bottom = frame_extents(xprop(main))
     corner = (x + w + right - 2, y + h + bottom - 2)
     xdotool("mousemove", *corner)
-    time.sleep(0.2)
     xdotool("mousedown", "1")
     for step in range(1, 6):
         xdotool("mousemove", corner[0] - 30 * step, corner[1] - 20 * step)
-        time.sleep(0.1)
     xdotool("mouseup", "1")
     r = program.wait(lambda r: r.client["size"][0] < cw0 - 100 and geometry(main)[2:] == r.frame["core"][2:],
                      "the smaller window reached the core")
@@ -303,6 +355,8 @@ def check_resizes(program, main):
 
     # Maximise it with a double-click on its title bar: the whole page fits.
     title_bar_double_click(main, xprop(main))
+    check("_NET_WM_STATE_MAXIMIZED_VERT" in atoms(xprop(main), "_NET_WM_STATE"),
+          "openbox maximised the main window on the double-click")
     r = program.wait(lambda r: r.client["size"][0] > 700 and geometry(main)[2:] == r.frame["core"][2:],
                      "the maximised window reached the core")
     expect_ranges(r, "maximised")

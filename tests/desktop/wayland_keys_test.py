@@ -27,7 +27,7 @@ POPUP = re.compile(r"-> xdg_surface@(\d+)\.get_popup\(new id xdg_popup@(\d+),")
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, capture_output=True, timeout=30,
+    subprocess.run(["xdotool", *args], check=True, capture_output=True, timeout=desktop.PATIENCE,
                    env={**os.environ, "DISPLAY": X_DISPLAY})
 
 
@@ -56,7 +56,7 @@ class Protocol:
             found = ENTER.findall(f.read())
         return found[-1] if found else None
 
-    def wait(self, pattern, what, timeout=30):
+    def wait(self, pattern, what, timeout=desktop.PATIENCE):
         """Polls the log after the mark; the first match of the pattern."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:

@@ -13,7 +13,6 @@ window is ever active), and where the compositor placed the windows."""
 import os
 import subprocess
 import tempfile
-import time
 
 import desktop
 from desktop import check
@@ -24,7 +23,8 @@ shots = tempfile.mkdtemp(prefix="talvo-weston-shots-")
 def screenshot(name):
     """What the compositor shows, as a PNG taken by weston-screenshooter."""
     before = set(os.listdir(shots))
-    subprocess.run(["weston-screenshooter"], cwd=shots, check=True, capture_output=True, timeout=20)
+    subprocess.run(["weston-screenshooter"], cwd=shots, check=True, capture_output=True,
+                   timeout=desktop.PATIENCE)
     new = [f for f in os.listdir(shots) if f not in before]
     if len(new) != 1:
         raise desktop.Failure("weston-screenshooter wrote no picture")
@@ -97,15 +97,25 @@ def run(program, empty):
     check(v["enabled"] == (v["last"] > 0) and hbar["enabled"] == (hbar["last"] > 0),
           "a scroll bar is enabled exactly when it has a range")
 
-    time.sleep(0.5)
-    title = screenshot("title")
-    count, box, image = changed_box(empty, title)
-    check(count > 0, "the compositor shows the main window")
-    if count > 0:
-        black, bright = colours_in(box, image)
-        check(black >= 0.9 * cw * ch,
-              f"the client's black area reached the screen ({black} black pixels, client {cw}x{ch})")
-        check(bright > 20, f"bright title text on it ({bright} pixels)")
+    # What the compositor shows follows the program's paint: screenshots until it does.
+    seen = {}
+
+    def title_shown():
+        seen["shot"] = screenshot("title")
+        seen["count"], box, image = changed_box(empty, seen["shot"])
+        seen["black"], seen["bright"] = colours_in(box, image) if seen["count"] > 0 else (0, 0)
+        return seen["count"] > 0 and seen["black"] >= 0.9 * cw * ch and seen["bright"] > 20
+
+    try:
+        desktop.wait_until(title_shown, "the title screen on the compositor's screen")
+    except desktop.Failure:
+        pass   # the checks below say what never came
+    title = seen["shot"]
+    check(seen["count"] > 0, "the compositor shows the main window")
+    if seen["count"] > 0:
+        check(seen["black"] >= 0.9 * cw * ch,
+              f"the client's black area reached the screen ({seen['black']} black pixels, client {cw}x{ch})")
+        check(seen["bright"] > 20, f"bright title text on it ({seen['bright']} pixels)")
 
     dialogs = [
         ("ctrl+y", 100, "Display Bowl Games for a Single Year", 0),
@@ -126,8 +136,10 @@ def run(program, empty):
         check(d["fixed"] == 1, f"dialog {template} has a fixed size")
         check(d["frameless"] == frameless,
               f"dialog {template} {'has no' if frameless else 'has its'} title bar")
-        shot = screenshot(f"dialog-{template}")
-        check(desktop.differing_pixels(title, shot) > 1000, f"dialog {template} reached the screen")
+        differ = desktop.wait_until(
+            lambda t=template: desktop.differing_pixels(title, screenshot(f"dialog-{t}")) > 1000,
+            f"dialog {template} on the compositor's screen", seen=lambda _: "the title screen alone")
+        check(differ, f"dialog {template} reached the screen")
         program.send("key Escape")
         program.wait(lambda r: not r.windows, f"dialog {template} closed")
 
@@ -165,7 +177,7 @@ def run(program, empty):
           f"the core's frame stays at {start_place} ({r.frame['core'][:2]})")
     check(r.frame["core"][2:] == r.frame["widget"][2:], "the core's frame size is still the window's")
     program.send("key ctrl+x")
-    status = program.ended(15)
+    status = program.ended()
     check(status is not None, "Ctrl+X ends the program")
     check(status == 0, f"it ends normally (exit status {status})")
 

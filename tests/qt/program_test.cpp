@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -72,8 +73,9 @@ Step Until(std::string what, std::function<bool()> condition)
     return {std::move(what), std::move(condition)};
 }
 
-// Polls of one step before the script counts as stuck and ends the program.
-constexpr int MOST_POLLS = 4000;
+// How long one step may take before the script counts as stuck and ends the program:
+// generous, for a loaded machine running the sanitizer build.
+constexpr std::chrono::seconds PATIENCE{90};
 
 QWidget* Client() { return qtdriver::WidgetFor(hwndClient); }
 
@@ -140,24 +142,30 @@ protected:
     int RunProgram(std::vector<Step> steps)
     {
         std::size_t next = 0;
-        int polls = 0;
+        auto deadline = std::chrono::steady_clock::now() + PATIENCE;
         bool gaveUp = false;
         QTimer timer;
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (gaveUp || winsys::HasPendingWork())
+            const bool late = std::chrono::steady_clock::now() > deadline;
+            if (gaveUp || (!late && winsys::HasPendingWork()))
                 return;  // the program has not taken everything yet
-            if (next < steps.size() && steps[next].run()) {
+            if (!winsys::HasPendingWork() && next < steps.size() && steps[next].run()) {
                 ++next;
-                polls = 0;
+                deadline = std::chrono::steady_clock::now() + PATIENCE;
                 return;
             }
-            if (++polls <= MOST_POLLS)
+            if (!late)
                 return;
             if (next < steps.size())
-                ADD_FAILURE() << "stuck at step " << next << ": " << steps[next].what;
+                ADD_FAILURE() << "stuck at step " << next << ": waited " << PATIENCE.count()
+                              << " s for " << steps[next].what << "; the view " << viewMode
+                              << ", the year " << currentYear << ", a dialog "
+                              << (winsys::ActiveModal() != NULLHANDLE ? "open" : "not open")
+                              << ", the program " << (winsys::HasPendingWork() ? "busy" : "idle");
             else
-                ADD_FAILURE() << "the program did not end after the last step";
+                ADD_FAILURE() << "the program did not end within " << PATIENCE.count()
+                              << " s after the last step";
             gaveUp = true;
             // A running dialog ends with the quit too, and the main loop after it.
             WinPostMsg(NULLHANDLE, WM_QUIT, 0, 0);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <source_location>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -22,11 +24,17 @@ extern std::function<void(HPS hps, const RECTL& window)> clientPainter;
 
 class QtDriverTest : public ::testing::Test {
 protected:
-    // A step returns true when it is done; false makes it run again at the next idle
-    // moment (for something the window system delivers later).
-    using Step = std::function<bool()>;
-    static Step Do(std::function<void()> action);
-    static Step Until(std::function<bool()> condition);
+    // A step's run returns true when it is done; false makes it run again at the next
+    // idle moment (for something the window system delivers later). A step that is not
+    // done within a generous deadline fails the test, naming where it was written.
+    struct Step {
+        std::function<bool()> run;
+        std::string what;
+    };
+    static Step Do(std::function<void()> action,
+                   std::source_location where = std::source_location::current());
+    static Step Until(std::function<bool()> condition,
+                      std::source_location where = std::source_location::current());
     // Waits until the main window is on the screen where the desktop put it and the
     // core has its geometry: a window manager places and frames a window after it is
     // shown, and a test of what the window shows starts from there.

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -47,6 +48,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the viewer may take to answer, start, settle or end: generous, for a loaded
+// machine running the sanitizer build.
+constexpr std::chrono::seconds PATIENCE{120};
+// How long a window manager or Qt may take to give a window the keyboard on its own.
+constexpr std::chrono::seconds FOCUS_GRACE{15};
+
+std::string Seconds(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
 
 using Words = std::vector<std::string>;
 
@@ -97,6 +108,21 @@ struct Report {
     Rect Client() const { return Has("client") ? RectAt(All("client")[0], 0) : Rect{}; }
     int Modals() const { return static_cast<int>(lines.count("modal")); }
     bool Popup() const { return Has("popup"); }
+    // Whether the innermost dialog or box is the active window, where keys go.
+    bool ModalActive() const
+    {
+        const auto modals = All("modal");
+        return !modals.empty() && modals.back().size() > 6 && modals.back()[6] == "1";
+    }
+    bool FrameActive() const
+    {
+        const auto frames = All("frame");
+        return !frames.empty() && frames[0].size() > 4 && frames[0][4] == "1";
+    }
+    // Whether a key pressed now reaches what is open: an open pull-down holds the
+    // keyboard; else the innermost dialog or box, or the main window, must be active (a
+    // window manager or Qt activates a window some time after it shows).
+    bool KeysArrive() const { return Popup() || (Modals() > 0 ? ModalActive() : FrameActive()); }
 };
 
 class Failure : public std::runtime_error {
@@ -132,6 +158,11 @@ public:
             return 2;
         }
         windowManager_ = HasWindowManager();
+        wmProtocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+        netWmPing_ = XInternAtom(display_, "_NET_WM_PING", False);
+        // Qt answers a ping with a message to the root window for those who watch its
+        // structure.
+        XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
         try {
             Prepare();
             Start();
@@ -152,10 +183,11 @@ public:
         }
         std::printf(
             "realinput: %ld actions, seed %llu, %s; %ld checks, %ld key probes, %ld Escape probes, "
-            "%ld dialogs or boxes seen, %ld restarts after Exit\n",
+            "%ld dialogs or boxes seen, %ld restarts after Exit, %ld clicks to give the main "
+            "window the keyboard\n",
             done_, static_cast<unsigned long long>(seed_),
             windowManager_ ? "with a window manager" : "no window manager", checks_, keyProbes_,
-            escapeProbes_, modalsSeen_, restarts_);
+            escapeProbes_, modalsSeen_, restarts_, focusClicks_);
         return 0;
     }
 
@@ -259,7 +291,7 @@ private:
             if (chdir(dir_.c_str()) != 0)
                 _exit(127);
             setenv("TALVO_TEST_REPORT", socket_.c_str(), 1);
-            setenv("ASAN_OPTIONS", "exitcode=86:abort_on_error=0:detect_leaks=0", 1);
+            setenv("ASAN_OPTIONS", "exitcode=86:abort_on_error=0", 1);
             setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 1);
             const int err = open("stderr.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
             if (err >= 0)
@@ -268,7 +300,10 @@ private:
             _exit(127);
         }
         Note("start the viewer (pid " + std::to_string(pid_) + ")");
-        for (int i = 0; i < 600; ++i) {
+        const auto deadline = Clock::now() + PATIENCE;
+        std::string seen = "no report";
+        while (true) {
+            const bool late = Clock::now() > deadline;
             CheckAlive();
             const auto r = Ask();
             // Started: its window is on the screen and has the keyboard.
@@ -278,9 +313,13 @@ private:
                 LoadCatalogue(*r);
                 return;
             }
+            if (r)
+                seen = r->Has("frame") ? "its window, not active" : "no window";
+            if (late)
+                Fail("the viewer's window was not on the screen and active within " +
+                     Seconds(PATIENCE) + " (" + seen + ")");
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        Fail("the viewer's window was not on the screen and active within 30 s");
     }
 
     void LoadCatalogue(const struct Report& r)
@@ -331,6 +370,7 @@ private:
     {
         const std::string errors = ReadFile(dir_ / "stderr.log");
         return errors.find("ERROR: AddressSanitizer") != std::string::npos ||
+               errors.find("ERROR: LeakSanitizer") != std::string::npos ||
                errors.find("runtime error:") != std::string::npos;
     }
 
@@ -349,9 +389,11 @@ private:
     void Finish()
     {
         Escapes(4);
+        UntilKeysArrive("Ctrl+X");
         Note("Ctrl+X");
         Key(XK_x, ControlMask);
-        for (int i = 0; i < 200; ++i) {
+        const auto deadline = Clock::now() + PATIENCE;
+        while (Clock::now() < deadline) {
             int status = 0;
             if (Ended(&status)) {
                 pid_ = -1;
@@ -366,7 +408,7 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        Fail("the viewer did not end after Ctrl+X");
+        Fail("the viewer did not end within " + Seconds(PATIENCE) + " after Ctrl+X");
     }
 
     std::optional<struct Report> Ask()
@@ -379,7 +421,7 @@ private:
             close(fd);
             return std::nullopt;
         }
-        timeval timeout{10, 0};
+        timeval timeout{PATIENCE.count(), 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         std::string text;
         char buffer[65536];
@@ -411,32 +453,81 @@ private:
         return r;
     }
 
-    // A report once the viewer has taken every input given: two in a row the same.
+    // Waits until the viewer has handled every X event sent to it so far: a _NET_WM_PING
+    // sent to its main window comes back only once Qt has handled the events before it,
+    // since it handles a connection's events in order. False when there is no main window
+    // to ask (the viewer is starting again).
+    bool Synced()
+    {
+        const Window window = FrameWindow();
+        if (window == 0)
+            return false;
+        const pid_t viewer = pid_;
+        const long stamp = ++pings_;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = wmProtocols_;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(netWmPing_);
+        e.xclient.data.l[1] = stamp;
+        e.xclient.data.l[2] = static_cast<long>(window);
+        XSendEvent(display_, window, False, NoEventMask, &e);
+        XFlush(display_);
+        const auto deadline = Clock::now() + PATIENCE;
+        while (Clock::now() < deadline) {
+            while (XPending(display_) > 0) {
+                XEvent got{};
+                XNextEvent(display_, &got);
+                if (got.type == ClientMessage && got.xclient.message_type == wmProtocols_ &&
+                    static_cast<Atom>(got.xclient.data.l[0]) == netWmPing_ &&
+                    got.xclient.data.l[1] == stamp)
+                    return true;
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            poll(&fd, 1, 100);
+            CheckAlive();
+            if (pid_ != viewer)
+                return false;  // it ended (and started again): the ping went nowhere
+        }
+        Fail("the viewer did not answer a _NET_WM_PING within " + Seconds(PATIENCE) +
+             ": it does not take its X events");
+    }
+
+    // A report once the viewer has taken every input given: it has handled its X events
+    // (Synced), and two reports in a row are the same (what it posted to itself is done).
     struct Report Settled()
     {
         XSync(display_, False);
+        Synced();
         std::optional<struct Report> previous;
-        for (int i = 0; i < 200; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 20 : 40));
+        const auto deadline = Clock::now() + PATIENCE;
+        while (true) {
+            const bool late = Clock::now() > deadline;
             CheckAlive();
             auto r = Ask();
-            if (!r)
-                continue;
-            if (previous && previous->text == r->text) {
+            if (r && previous && previous->text == r->text) {
                 last_ = *r;
                 return *r;
             }
-            previous = r;
+            if (r)
+                previous = r;
+            if (late)
+                Fail(std::string("the viewer did not settle within ") + Seconds(PATIENCE) +
+                     (previous ? ": two reports in a row differed" : ": it gave no report"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
-        Fail("the viewer does not answer or does not settle");
     }
 
-    // A settled report in which `holds` is true, waiting up to three seconds for it (a
-    // loaded machine may deliver the input late); else the last settled one.
-    template <class Holds> struct Report SettledWhen(Holds holds)
+    // A settled report in which `holds` is true, waited for up to PATIENCE (a loaded
+    // machine may deliver the input late); else the last settled one, for the caller to
+    // tell what it saw.
+    template <class Holds>
+    struct Report SettledWhen(Holds holds, std::chrono::seconds patience = PATIENCE)
     {
+        const auto deadline = Clock::now() + patience;
         struct Report r = Settled();
-        for (int i = 0; i < 30 && !holds(r); ++i) {
+        while (!holds(r) && Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             r = Settled();
         }
@@ -926,8 +1017,8 @@ private:
     {
         Note("road: Ctrl+Y, 1987, Enter");
         Key(XK_y, ControlMask);
-        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 1; }).Modals() == 1,
-               "Ctrl+Y did not open the Year dialog");
+        Expect(SettledWhen(YearDialogActive).Modals() == 1, "Ctrl+Y did not open the Year dialog");
+        Expect(last_.ModalActive(), "the Year dialog did not become the active window");
         TypeText("1987");
         Key(XK_Return);
         struct Report r = SettledWhen([](const struct Report& x) { return x.Modals() == 0; });
@@ -944,6 +1035,7 @@ private:
         Key(XK_Escape);
         Expect(!SettledWhen([](const struct Report& x) { return !x.Popup(); }).Popup(),
                "Escape did not close the pull-down");
+        UntilKeysArrive("the key n");
         Key(XK_n);
         r = SettledWhen([](const struct Report& x) { return x.Int("currentYear") == 1988; });
         Expect(r.Int("currentYear") == 1988,
@@ -954,8 +1046,9 @@ private:
         Key(XK_Alt_L);
         Settled();
         Key(XK_y, ControlMask);
-        Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 1; }).Modals() == 1,
+        Expect(SettledWhen(YearDialogActive).Modals() == 1,
                "after Alt alone Ctrl+Y did not open the Year dialog");
+        Expect(last_.ModalActive(), "the Year dialog did not become the active window");
         Key(XK_Escape);
         Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 0; }).Modals() == 0,
                "Escape did not close the Year dialog");
@@ -1030,18 +1123,47 @@ private:
             Fail(broken);
     }
 
+    static bool YearDialogActive(const struct Report& x)
+    {
+        return x.Modals() == 1 && x.ModalActive();
+    }
+
+    // Waits until a key pressed now reaches what is open; fails when it never does.
+    // A window manager or Qt activates a window soon after it shows, or after a dialog
+    // over it has closed; now and then none does (a window manager's focus going back as
+    // the dialog goes), and a person then clicks the main window. So does the random user,
+    // counted, when no window of the viewer has the keyboard a while later.
+    void UntilKeysArrive(const std::string& before)
+    {
+        const auto arrive = [](const struct Report& x) { return x.KeysArrive(); };
+        struct Report r = SettledWhen(arrive, FOCUS_GRACE);
+        if (!r.KeysArrive() && !r.Client().Empty()) {
+            ++focusClicks_;
+            Note("no window of the viewer has the keyboard: a click in the main window");
+            Click(r.Client().Cx(), r.Client().Cy());
+            r = SettledWhen(arrive);
+        }
+        if (!r.KeysArrive())
+            Fail("before " + before + ": " +
+                 (r.Modals() > 0 ? "the innermost dialog or box" : std::string("the main window")) +
+                 " did not become the active window within " + Seconds(PATIENCE));
+    }
+
     // Escape, up to `most` times, until no dialog, box or pull-down is open.
     bool Escapes(int most)
     {
         for (int i = 0; i < most; ++i) {
             if (last_.Modals() == 0 && !last_.Popup() && last_.Int("menubar", 0) == 0)
                 return true;
+            UntilKeysArrive("Escape");
             Note("Escape (closing what is open)");
             const int modals = last_.Modals();
             const bool popup = last_.Popup();
+            const bool menubar = last_.Int("menubar", 0) != 0;
             Key(XK_Escape);
             SettledWhen([&](const struct Report& x) {
-                return x.Modals() < modals || (popup && !x.Popup());
+                return x.Modals() < modals || (popup && !x.Popup()) ||
+                       (menubar && !popup && x.Int("menubar", 0) == 0);
             });
         }
         return last_.Modals() == 0 && !last_.Popup();
@@ -1080,6 +1202,7 @@ private:
             const int count = mode == 1   ? static_cast<int>(catalogue_.seasons.size())
                               : mode == 2 ? catalogue_.bowlCount
                                           : catalogue_.teamCount;
+            UntilKeysArrive("the key n");
             Note("probe: key n");
             Key(XK_n);
             const int was = before.Int(field);
@@ -1098,13 +1221,15 @@ private:
             Settled();
             return;
         }
+        UntilKeysArrive("Ctrl+Y");
         Note("probe: Ctrl+Y");
         Key(XK_y, ControlMask);
-        const struct Report after =
-            SettledWhen([](const struct Report& x) { return x.Modals() == 1; });
+        const struct Report after = SettledWhen(YearDialogActive);
         if (after.Modals() != 1)
             Fail("Ctrl+Y did not open the Year dialog" +
                  std::string(before.Int("menubar") ? " (the menu bar held the keyboard)" : ""));
+        if (!after.ModalActive())
+            Fail("the Year dialog did not become the active window within " + Seconds(PATIENCE));
         Note("probe: Escape");
         Key(XK_Escape);
         if (SettledWhen([](const struct Report& x) { return x.Modals() == 0; }).Modals() != 0)
@@ -1119,6 +1244,9 @@ private:
     std::ofstream log_;
     Display* display_ = nullptr;
     bool windowManager_ = false;
+    Atom wmProtocols_ = None;
+    Atom netWmPing_ = None;
+    long pings_ = 0;
     fs::path dir_;
     std::string socket_;
     std::string dataBytes_;
@@ -1133,10 +1261,23 @@ private:
     long escapeProbes_ = 0;
     long modalsSeen_ = 0;
     long restarts_ = 0;
+    long focusClicks_ = 0;
     bool lastWasTiny_ = false;
 };
 
 }  // namespace
+
+// A window of the viewer can go at any moment (the random user chose Exit, a dialog
+// closed): a request about a window that is gone is no fault. Any other X error is.
+static int OnXError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "realinput: X error: %s (request %d)\n", text, error->request_code);
+    std::exit(2);
+}
 
 int main(int argc, char** argv)
 {
@@ -1169,6 +1310,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    XSetErrorHandler(OnXError);
     program = fs::absolute(program).string();  // the viewer runs in a directory of its own
     return Session(program, data, seed, actions, log).Run();
 }
