@@ -84,12 +84,10 @@ void QtDriver::Start()
     abandoned_ = false;
     EnsureApplication();
     qApp->installEventFilter(this);
-    StartReport();
 }
 
 void QtDriver::Stop()
 {
-    StopReport();
     std::vector<QPointer<QWidget>> windows;
     for (auto& [hwnd, shown] : shown_)
         if (shown.widget && shown.widget->isWindow())
@@ -133,7 +131,6 @@ bool QtDriver::WaitForInput()
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         waitCursor_ = true;
     }
-    AnswerReports();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ReportFrameGeometry();
     while (!winsys::HasPendingWork()) {

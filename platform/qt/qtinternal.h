@@ -38,9 +38,8 @@ using winsys::WindowKind;
 // about as much as loading the bundled file.
 constexpr std::chrono::milliseconds BUSY_TURN{50};
 
-// Connects a widget to the window of the core it shows.
+// Connects a widget to the window of the core it shows (HandleOf, in qtdriver.h, reads it).
 void SetHandle(QWidget* widget, HWND hwnd);
-HWND HandleOf(const QObject* object);  // the widget's window, or its nearest ancestor's
 
 // Sets the application's style: Qt's own, with the menu bar's overflow icon read
 // without loading image plugins (qtstyle.cpp).
@@ -152,11 +151,6 @@ private:
     void ShowWaitCursor();
     void DrawUntilReadEnds();
     void Abandon();
-    // The test-only report (qtreport.cpp): off unless TALVO_TEST_REPORT is set.
-    void StartReport();
-    void StopReport();
-    void AnswerReports();
-    std::string Report();
 
     QApplication* ownApp_ = nullptr;
     std::unordered_map<HWND, Shown> shown_;
