@@ -122,6 +122,7 @@ else
   echo "deb http://security.debian.org/debian-security bookworm-security main" >>"$root/etc/apt/sources.list"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
 
 # The system's root a mount point of its own, as a real system's is (tests make their
 # mounts private from there).

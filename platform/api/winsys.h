@@ -192,6 +192,7 @@ constexpr USHORT VK_SHIFT = 0x49;
 constexpr USHORT VK_CTRL = 0x4A;
 constexpr USHORT VK_ALT = 0x4B;
 constexpr USHORT VK_F1 = 0x50;
+constexpr USHORT VK_F10 = 0x59;
 
 // ------------------------------------------------------------ frame windows
 constexpr ULONG FCF_TITLEBAR = 0x0001;

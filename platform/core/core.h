@@ -164,6 +164,8 @@ public:
     virtual void SetPointer(LONG systemPointerId) = 0;
     // WinDrawWhileBusy: the program works outside the message loop.
     virtual void DrawWhileBusy() {}
+    // The frame's menu bar takes the keyboard, its first menu open, as on F10.
+    virtual void OpenMenuBar(const Window& /*frame*/) {}
     // WinReadWhileBusy: read(2) unless the driver does more while the read waits.
     virtual long ReadWhileBusy(int fd, void* buffer, unsigned long size);
 };
@@ -196,6 +198,30 @@ RECTL TextBox(const Window& window, const DrawOp& text);
 POINTL LinkPoint(const Window& window, const DrawOp& text);
 // The drawn text of the link that has the keyboard focus, or nullptr.
 const DrawOp* FocusedLink(const Window& window);
+
+// A client window's last paint as a reader takes it (ReadPage): its texts (those not
+// all blanks) in lines, one a baseline, top to bottom, each left to right; and, when
+// some lines hold links, the lines from the first to the last of those as the rows of a
+// table, each row's texts in the columns of the fullest rows by where they stand. The
+// lines above the rows are the table's titles (the one just above, when it holds two
+// texts or more, its column headers); those below, what is said after it.
+struct PageLine {
+    LONG baseline = 0;
+    std::vector<std::size_t> texts;  // indexes into the window's drawing, left to right
+};
+struct PageTable {
+    std::size_t firstRow = 0;  // the first line that is a row
+    std::size_t rows = 0;      // none: the page has no table
+    std::size_t columns = 0;
+    std::vector<std::vector<int>> cells;  // [row][column]: an index into drawing, or -1
+    int headerLine = -1;                  // the line of column headers, or -1
+    std::vector<int> columnHeader;        // per column: an index into drawing, or -1
+};
+struct PageReading {
+    std::vector<PageLine> lines;
+    PageTable table;
+};
+PageReading ReadPage(const Window& window);
 
 // The user's input, reported by a driver. These only queue: no window procedure is
 // called from inside them; the loops of the core deliver the input in order.

@@ -83,6 +83,22 @@ MRESULT DialogKey(HWND dialog, MPARAM mp1, MPARAM mp2)
     }
 }
 
+// F10 pressed alone in a frame's client gives the keyboard to the frame's menu bar, as
+// desktops do, unless a dialog or a message box runs.
+bool MenuKey(const Window& client, MPARAM mp1, MPARAM mp2)
+{
+    const USHORT flags = USHORT(SHORT1FROMMP(mp1));
+    if (USHORT(SHORT2FROMMP(mp2)) != VK_F10 || !(flags & KC_VIRTUALKEY) ||
+        (flags & (KC_KEYUP | KC_SHIFT | KC_CTRL | KC_ALT)) || !S().modals.empty())
+        return false;
+    const Window* frame = Get(client.parent);
+    if (frame == nullptr || frame->kind != WindowKind::Frame || frame->client != client.hwnd ||
+        frame->menu == nullptr)
+        return false;
+    TheDriver().OpenMenuBar(*frame);
+    return true;
+}
+
 }  // namespace
 
 namespace winsys::detail {
@@ -104,9 +120,12 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_CHAR:
-        // A client window's Tab, Enter and Escape reach the links it drew.
-        if (const Window* w = Get(hwnd); w != nullptr && w->kind == WindowKind::Client)
+        if (const Window* w = Get(hwnd); w != nullptr && w->kind == WindowKind::Client) {
+            if (MenuKey(*w, mp1, mp2))
+                return TRUE;
+            // A client window's Tab, Enter and Escape reach the links it drew.
             return LinkKey(hwnd, mp1, mp2);
+        }
         return 0;
     case WM_CLOSE: Post(NULLHANDLE, WM_QUIT, 0, 0); return 0;
     case WM_PAINT: Validate(hwnd); return 0;

@@ -29,6 +29,7 @@ struct Records {
     std::vector<Dialog> dialogs;
     std::vector<LONG> pointers;
     std::vector<LONG> busyPointers;
+    std::vector<HWND> menuBarOpenings;
     std::map<HWND, int> paints;
     long textMeasures = 0;
 
@@ -209,6 +210,8 @@ public:
     void SetPointer(LONG id) override { R().pointers.push_back(id); }
 
     void DrawWhileBusy() override { R().busyPointers.push_back(winsys::CurrentPointer()); }
+
+    void OpenMenuBar(const Window& frame) override { R().menuBarOpenings.push_back(frame.hwnd); }
 };
 
 USHORT KeyFlags(USHORT virtualKey, USHORT character, UCHAR scan, USHORT flags)
@@ -306,6 +309,12 @@ void F1()
     KeyRelease(VK_F1);
 }
 
+void F10()
+{
+    KeyPress(VK_F10);
+    KeyRelease(VK_F10);
+}
+
 void DoubleClick(LONG x, LONG y)
 {
     Step([=] { input::DoubleClick(MainClient(), x, y); });
@@ -397,6 +406,7 @@ void Call(std::function<void()> step) { Step(std::move(step)); }
 
 // ---------------------------------------------------------------- the records
 const std::vector<Beep>& Beeps() { return R().beeps; }
+const std::vector<HWND>& MenuBarOpenings() { return R().menuBarOpenings; }
 const std::vector<Box>& Boxes() { return R().boxes; }
 const std::vector<Dialog>& Dialogs() { return R().dialogs; }
 const std::vector<LONG>& PointerHistory() { return R().pointers; }

@@ -34,6 +34,7 @@ void Escape();                // VK_ESC pressed and released
 void Tab();                   // Tab pressed and released
 void BackTab();               // Shift+Tab (VK_BACKTAB) pressed and released
 void F1();
+void F10();
 void DoubleClick(LONG x, LONG y);            // in the main client window's coordinates
 void Resize(LONG cx, LONG cy);               // the main frame's new size
 void Close();                                // the main frame's close button
@@ -69,6 +70,7 @@ struct Dialog {
     ULONG result;
 };
 const std::vector<Beep>& Beeps();
+const std::vector<HWND>& MenuBarOpenings();  // the frames whose menu bar F10 opened
 const std::vector<Box>& Boxes();
 const std::vector<Dialog>& Dialogs();       // every dialog that ended, in order
 const std::vector<LONG>& PointerHistory();  // every WinSetPointer, as SPTR_* ids

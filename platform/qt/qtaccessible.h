@@ -1,11 +1,12 @@
-// What assistive technology reads of the client windows: each client widget is a named
-// pane whose children are the texts its last paint drew, in drawing order, with their
-// places on the screen; texts drawn with a tag are links whose action double-clicks
-// them. Internal to the Qt driver.
+// What assistive technology reads of the client windows: each client widget is a pane
+// named after its view, holding the page its last paint drew as text, one line a drawn
+// line, and as a table of its rows, the tagged texts links whose action double-clicks
+// them; and what it reads of the frame's menu items. Internal to the Qt driver.
 #pragma once
 
 #include "platform/core/core.h"
 
+class QAction;
 class QString;
 class QWidget;
 
@@ -13,6 +14,12 @@ namespace qtdriver {
 
 // Makes the client widgets' interfaces: called before each client widget is shown.
 void InstallClientAccessibility();
+
+// A menu item of a frame's menu bar (or the bar's pull-down) for assistive technology:
+// its name without the mnemonic mark and the key name shown, and as its key binding its
+// mnemonic, the keys that reach it through the bar, and the frame's accelerator for its
+// command. `path` is the mnemonic letters from the bar down, "" where there are none.
+void MarkMenuItem(QAction* action, HWND frame, USHORT command, const QString& path);
 
 // The client's page was painted anew: its texts (and so its children) may have changed.
 void ClientPagePainted(QWidget* client, const winsys::Window& window);

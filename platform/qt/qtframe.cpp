@@ -1,6 +1,7 @@
 // The frame with its menu bar and scroll bars: the top-level widget, the menu bar built
 // from the frame's menu, the scroll bars that report commands, and the frame metrics.
 #include "platform/qt/qtframe.h"
+#include "platform/qt/qtaccessible.h"
 #include "platform/qt/qtinput.h"
 #include "platform/qt/qtinternal.h"
 
@@ -18,6 +19,7 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace qtdriver {
 
@@ -103,22 +105,11 @@ void PutInCorner(QMenuBar* bar, QWidget* corner)
     bar->setCornerWidget(standIn, Qt::TopRightCorner);
 }
 
-// A pull-down item's text before the tab, and the key name after it as the item's
-// shortcut: shown at the right and read as the item's accelerator. Only a focused menu
-// bar would act on it; the keys themselves are the core's accelerators.
-void SetItemText(QAction* action, const QString& text)
+// The letter a menu text marks as its mnemonic ("~Year..." gives Y), or none.
+QString MnemonicOf(const char* text)
 {
-    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    const QKeySequence keys =
-        tab < 0 ? QKeySequence()
-                : QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText);
-    if (keys.isEmpty()) {
-        action->setText(text);
-        return;
-    }
-    action->setText(text.left(tab));
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WidgetShortcut);
+    const char* mark = text != nullptr ? std::strchr(text, '~') : nullptr;
+    return mark != nullptr && mark[1] != '\0' ? QString(QLatin1Char(mark[1])) : QString();
 }
 
 }  // namespace
@@ -185,6 +176,23 @@ void MenuBarWidget::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void QtDriver::OpenMenuBar(const Window& frame)
+{
+    for (const HWND child : frame.children) {
+        const Window* c = winsys::Find(child);
+        auto* bar = c != nullptr && c->kind == WindowKind::Menu
+                        ? qobject_cast<QMenuBar*>(Widget(child))
+                        : nullptr;
+        if (bar == nullptr)
+            continue;
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                bar->setActiveAction(action);
+                return;
+            }
+    }
+}
+
 QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent)
 {
     auto* bar = new MenuBarWidget(parent);
@@ -192,6 +200,7 @@ QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent
     if (menu == nullptr)
         return bar;
     QMenu* pullDown = nullptr;
+    QString barMnemonic;
     const auto choose = [frame](USHORT id) {
         return [frame, id] {
             if (frame != NULLHANDLE)
@@ -225,20 +234,27 @@ QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent
             } else if (item.style & MIS_SUBMENU) {
                 pullDown = bar->addMenu(text);
                 pullDown->menuAction()->setEnabled(enabled);
+                barMnemonic = MnemonicOf(item.text);
+                MarkMenuItem(pullDown->menuAction(), frame, item.id, barMnemonic);
             } else if (item.style & MIS_SEPARATOR) {
                 bar->addSeparator();
             } else {
                 QAction* action = bar->addAction(text);
                 action->setEnabled(enabled);
+                MarkMenuItem(action, frame, item.id, MnemonicOf(item.text));
                 QObject::connect(action, &QAction::triggered, bar, choose(item.id));
             }
         } else if (pullDown != nullptr) {
             if (item.style & MIS_SEPARATOR) {
                 pullDown->addSeparator();
             } else {
-                QAction* action = pullDown->addAction(QString());
-                SetItemText(action, text);
+                // The key name after the tab is shown at the right; the keys are the
+                // frame's accelerators, which the item carries for assistive technology.
+                QAction* action = pullDown->addAction(text);
                 action->setEnabled(enabled);
+                const QString mnemonic = MnemonicOf(item.text);
+                MarkMenuItem(action, frame, item.id,
+                             mnemonic.isEmpty() ? QString() : barMnemonic + mnemonic);
                 QObject::connect(action, &QAction::triggered, bar, choose(item.id));
             }
         }

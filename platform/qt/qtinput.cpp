@@ -65,6 +65,7 @@ UCHAR PcScanCode(const QKeyEvent& event)
     case Qt::Key_Alt: return 0x38;
     case Qt::Key_Space: return 0x39;
     case Qt::Key_F1: return 0x3B;
+    case Qt::Key_F10: return 0x44;
     case Qt::Key_Home: return 0x47;
     case Qt::Key_Up: return 0x48;
     case Qt::Key_PageUp: return 0x49;
@@ -100,6 +101,7 @@ USHORT VirtualKeyOf(int key)
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_F1: return VK_F1;
+    case Qt::Key_F10: return VK_F10;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CTRL;
     case Qt::Key_Alt: return VK_ALT;

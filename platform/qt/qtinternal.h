@@ -110,6 +110,7 @@ public:
     void Beep(ULONG frequency, ULONG durationMs) override;
     void SetPointer(LONG systemPointerId) override;
     void DrawWhileBusy() override;
+    void OpenMenuBar(const Window& frame) override;
     long ReadWhileBusy(int fd, void* buffer, unsigned long size) override;
     // A close of the frame from the desktop: true when it ends a load whose read waits
     // (the program gets no WM_CLOSE then).

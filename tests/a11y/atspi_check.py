@@ -224,6 +224,16 @@ def find_page(app):
     return wait_for("the main window 'Talvo' with a panel for its page", probe, seen=seen)
 
 
+def page_named(app, name):
+    """The main window's page once it shows the view of that name (each view is a page
+    of its own)."""
+    def probe():
+        page = find_page(app)[1]
+        return page if page.get_name() == name else None
+
+    return wait_for("the page %r" % name, probe, seen=lambda: "the page %r" % find_page(app)[1].get_name())
+
+
 def wait_name(node, name):
     wait_for("the page to be named %r" % name, lambda: node.get_name() == name,
              seen=lambda: "the name %r" % node.get_name())
@@ -271,9 +281,10 @@ def tab_to(page, events, wanted, most=60):
         key(TAB)
         events.wait("a link of the page to take the focus",
                     lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] == "link",
-                    state=lambda: "the focused texts %r" % [
-                        t.get_name() for t in children(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)])
-        focused = [t for t in children(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)]
+                    state=lambda: "the focused objects %r" % [
+                        t.get_name() for t in walk(page) if t != page and t.get_state_set().contains(Atspi.StateType.FOCUSED)])
+        focused = [t for t in walk(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)
+                   and t != page]
         check(len(focused) == 1, "after Tab, %d texts of the page have the focus" % len(focused))
         check(focused[0].get_role_name() == "link", "Tab focused %r" % focused[0].get_name())
         if wanted(focused[0]):
@@ -295,7 +306,11 @@ def check_menus(frame):
         check(name in items, "menu item %r missing; the menu items are %r" % (name, sorted(items)))
         if keys:
             binding = items[name].get_key_binding(0)
-            check(keys in binding, "menu item %r: key binding %r, not %r" % (name, binding, keys))
+            accelerator = "<Control>" + keys[-1].lower()
+            check(binding.split(";")[-1] == accelerator,
+                  "menu item %r: key binding %r, not ending in %r" % (name, binding, accelerator))
+    exit_binding = items["Exit"].get_key_binding(0)
+    check(exit_binding.split(";")[-1] == "<Control>x", "Exit's key binding is %r" % exit_binding)
     buttons = [n for n in walk(frame) if n.get_role_name() == "push button" and n.get_name() == "F1=Help"]
     check(buttons, "no push button 'F1=Help' in the main window")
 
@@ -344,29 +359,67 @@ def choose_year(app, frame, year):
     subprocess.run(["xdotool", "keyup", "Return"], check=True)
 
 
+def table_of(page):
+    tables = [c for c in children(page) if c.get_role_name() == "table"]
+    check(len(tables) == 1, "the page holds %r, not one table" % [c.get_role_name() for c in children(page)])
+    return tables[0]
+
+
+def cells(table):
+    return children(table)
+
+
+def row_texts(table):
+    rows, columns = Atspi.Table.get_n_rows(table), Atspi.Table.get_n_columns(table)
+    out = []
+    for r in range(rows):
+        names = [Atspi.Table.get_accessible_at(table, r, c).get_name() for c in range(columns)]
+        out.append([n for n in names if n])
+    return out
+
+
+def page_lines(page):
+    return Atspi.Text.get_text(page, 0, Atspi.Text.get_character_count(page)).split("\n")[:-1]
+
+
 def check_year_view(frame, page, datafile):
     rows = season_rows(datafile, 1987)
     check(rows, "the data file has no games of 1987")
-    expected = ["1987 TALVORAMA", "Date", "Bowl", "Game Result"]
-    links = set()
-    for row in rows:
-        links.update({len(expected) + 1, len(expected) + 2, len(expected) + 3})
-        expected += row
-    texts = children(page)
-    names = [t.get_name() for t in texts]
-    check(names == expected, "the 1987 page reads\n  %r\nnot\n  %r" % (names, expected))
-    for i, t in enumerate(texts):
-        role = t.get_role_name()
-        if i in links:
-            check(role == "link", "%r is a %s, not a link" % (t.get_name(), role))
-            action_index(t, "jump")
+    table = table_of(page)
+    check(Atspi.Table.get_caption(table).get_name() == "1987 TALVORAMA",
+          "the table's caption is %r" % Atspi.Table.get_caption(table).get_name())
+    headers = [Atspi.Table.get_column_description(table, c) for c in range(Atspi.Table.get_n_columns(table))]
+    check(headers == ["Date", "Bowl"] + ["Game Result"] * 4, "the column headers are %r" % headers)
+    # The rows in reading order: date, bowl, winner and score, loser and score.
+    expected = [[r[0], r[1], r[2], r[4], r[3], r[5]] if len(r) == 6 else [r[0], r[1], r[2], r[4], r[3]]
+                for r in rows]
+    got = row_texts(table)
+    check(got == expected, "the table's rows are\n  %r\nnot\n  %r" % (got, expected))
+    lines = page_lines(page)
+    check(lines == ["1987 TALVORAMA", "Date Bowl Game Result"] + [" ".join(r) for r in expected],
+          "the page's text reads %r" % lines)
+    # Names that open another view are links in their cells, with the jump and their row.
+    texts = []
+    for cell in cells(table):
+        links = children(cell)
+        r = Atspi.Table.get_row_at_index(table, cell.get_index_in_parent())
+        c = Atspi.Table.get_column_at_index(table, cell.get_index_in_parent())
+        if c in (1, 2, 4):
+            check(len(links) == 1 and links[0].get_role_name() == "link",
+                  "%r in column %d is no link" % (cell.get_name(), c))
+            action_index(links[0], "jump")
+            check(links[0].get_description() == " ".join(expected[r]),
+                  "link %r describes itself as %r" % (links[0].get_name(), links[0].get_description()))
+            texts.append(links[0])
         else:
-            check(role != "link", "%r is a link" % t.get_name())
+            check(not links, "%r in column %d has children" % (cell.get_name(), c))
+        if cell.get_name():
+            texts.append(cell)
     # What shows lies in the window, wholly or in part; what the page holds below or to
     # the right of it is there too, and says that it does not show.
     client = extents(page)
     shown = [t for t in texts if showing(t)]
-    check(len(shown) > len(expected) // 2, "only %d of %d texts show" % (len(shown), len(texts)))
+    check(len(shown) > len(texts) // 2, "only %d of %d texts show" % (len(shown), len(texts)))
     for t in texts:
         if showing(t):
             check(overlaps(extents(t), client), "%r at %s, outside the page %s" % (t.get_name(), extents(t), client))
@@ -375,20 +428,19 @@ def check_year_view(frame, page, datafile):
             cx, cy, cw, ch = client
             check(y + h > cy + ch or x + w > cx + cw, "%r at %s does not show, inside the page %s" % (
                 t.get_name(), extents(t), client))
-    return texts, rows
+    return texts, expected
 
 
-def enlarge(frame, page, count):
+def enlarge(frame, texts):
     """Makes the window tall and wide enough for the whole page (xdotool, no window
     manager on this display) and waits for the page to be painted at the new size."""
     subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowsize", "760", "700"],
                    check=True, stdout=subprocess.DEVNULL)
-    wait_for("all %d texts of the page to show after the window grew" % count,
-             lambda: page.get_child_count() == count and all(showing(t) for t in children(page)),
-             seen=lambda: "%d texts, %d showing, the page at %s" % (
-                 page.get_child_count(), len([t for t in children(page) if showing(t)]), extents(page)))
+    wait_for("all %d texts of the page to show after the window grew" % len(texts),
+             lambda: all(showing(t) for t in texts),
+             seen=lambda: "%d showing, the window at %s" % (len([t for t in texts if showing(t)]), extents(frame)))
     window = extents(frame)
-    for t in children(page):
+    for t in texts:
         check(inside(extents(t), window), "%r at %s, outside the window %s" % (t.get_name(), extents(t), window))
 
 
@@ -440,31 +492,34 @@ def run(program, datafile, workdir, events):
 
     events.clear()
     choose_year(app, frame, "1987")
-    wait_name(page, "1987 season")
-    # Told, as a reader must be to read the new view: the page's new name and children.
-    page_now = lambda: "the page named %r with %d children" % (page.get_name(), page.get_child_count())
-    events.wait("the page's name change", lambda e: e[0].startswith("object:property-change:accessible-name")
-                and e[3] == "panel", state=page_now)
-    for change in ("remove", "add"):
-        events.wait("children of the page to be told " + change,
-                    lambda e, c=change: e[0] == "object:children-changed:" + c and e[3] == "panel",
-                    state=page_now)
+    # Told, as a reader must be to read the new view: a new page, which takes the focus.
+    page_now = lambda: "the page named %r" % find_page(app)[1].get_name()
+    events.wait("the page to be made anew", lambda e: e[0] == "object:children-changed:add" and e[3] == "filler",
+                state=page_now)
+    events.wait("the new page to take the focus",
+                lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] == "panel",
+                state=page_now)
+    page = page_named(app, "1987 season")
     texts, rows = check_year_view(frame, page, datafile)
     print("atspi: the 1987 page, as read:")
-    for t in texts[:10]:
-        print("  %s %r at %s" % (t.get_role_name(), t.get_name(), extents(t)))
-    print("  ... %d texts in all, %d rows" % (len(texts), len(rows)))
-    enlarge(frame, page, len(texts))
+    for line in page_lines(page)[:6]:
+        print("  %r" % line)
+    print("  ... %d rows; %d texts in cells" % (len(rows), len(texts)))
+    enlarge(frame, texts)
 
     # A jump through the team link's action alone.
-    team = rows[0][3]
-    link = [t for t in children(page) if t.get_role_name() == "link" and t.get_name() == team][0]
+    team = rows[0][4]
+    link = [t for t in texts if t.get_role_name() == "link" and t.get_name() == team][0]
     link.do_action(action_index(link, "jump"))
-    wait_name(page, team)
-    names = [t.get_name() for t in children(page)]
-    check(names[:2] == ["BOWL GAME PARTICIPATION FOR", team], "the team page starts %r" % names[:3])
-    check(any(n.startswith("Bowl Record: ") for n in names), "the team page has no record line: %r" % names)
-    print("atspi: jumped to %r; its page holds %d texts, the last %r" % (team, len(names), names[-1]))
+    page = page_named(app, team)
+    table = table_of(page)
+    lines = page_lines(page)
+    check(lines[:2] == ["BOWL GAME PARTICIPATION FOR", team], "the team page starts %r" % lines[:3])
+    check(Atspi.Table.get_caption(table).get_name() == "BOWL GAME PARTICIPATION FOR " + team,
+          "the team table's caption is %r" % Atspi.Table.get_caption(table).get_name())
+    check(table.get_description().startswith("Bowl Record: "),
+          "the team table's description is %r" % table.get_description())
+    print("atspi: jumped to %r; its page reads %d lines, the last %r" % (team, len(lines), lines[-1]))
 
     # With the keyboard alone, as a screen reader's user goes: Tab to a bowl of the team,
     # Enter; Tab to a year of the bowl, Enter. Each name Tab reaches is the focus.
@@ -473,10 +528,10 @@ def run(program, datafile, workdir, events):
     subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowfocus"], check=True)
     bowl = tab_to(page, events, lambda t: t.get_name() != team and not t.get_name()[:4].isdigit())
     key(RETURN)
-    wait_name(page, bowl + " Bowl results")
+    page = page_named(app, bowl + " Bowl results")
     year = tab_to(page, events, lambda t: t.get_name().endswith(":"))
     key(RETURN)
-    wait_name(page, year[:4] + " season")
+    page_named(app, year[:4] + " season")
     print("atspi: Tab and Enter went on to the %r bowl and to %s" % (bowl, year[:4]))
 
     # A season without games: the message box is read with its caption and text.
@@ -488,7 +543,10 @@ def run(program, datafile, workdir, events):
     ok = [n for n in walk(box) if n.get_role_name() == "push button"]
     check(ok, "the message box has no button")
     press(ok[0])
-    wait_name(page, "Talvorama")
+    page = page_named(app, "Talvorama")
+    # The title screen is a single text: the page's.
+    check(page_lines(page) == ["Talvorama"] and page.get_child_count() == 0,
+          "the title screen reads %r with %d children" % (page_lines(page), page.get_child_count()))
     close(frame, program, workdir)
     print("atspi: all checks passed")
 

@@ -305,3 +305,196 @@ TEST_F(LinkKeysTest, KeyboardAloneGoesFromAYearToATeamToABowlAndBack)
 
 }  // namespace
 }  // namespace talvotest
+
+namespace talvotest {
+namespace {
+
+// The page as a reader takes it (winsys::ReadPage), the texts without their padding.
+struct Reading {
+    std::vector<std::string> titles;   // the lines above the rows, but the column headers
+    std::vector<std::string> headers;  // per column, "" for none
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> after;  // the lines below the rows
+};
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? ""
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+Reading ReadMainPage()
+{
+    const winsys::Window* client = winsys::Find(hwndClient);
+    const winsys::PageReading page = winsys::ReadPage(*client);
+    const auto text = [&](int op) {
+        return op < 0 ? std::string() : Trimmed(client->drawing[std::size_t(op)].text);
+    };
+    const auto line = [&](std::size_t i) {
+        std::string out;
+        for (const std::size_t op : page.lines[i].texts)
+            out += (out.empty() ? "" : " ") + text(int(op));
+        return out;
+    };
+    Reading r;
+    const winsys::PageTable& t = page.table;
+    const std::size_t titles = t.rows == 0         ? page.lines.size()
+                               : t.headerLine >= 0 ? std::size_t(t.headerLine)
+                                                   : t.firstRow;
+    for (std::size_t i = 0; i < titles; ++i)
+        r.titles.push_back(line(i));
+    for (const int op : t.columnHeader)
+        r.headers.push_back(text(op));
+    for (const auto& cells : t.cells) {
+        auto& row = r.rows.emplace_back();
+        for (const int op : cells)
+            row.push_back(text(op));
+    }
+    for (std::size_t i = t.firstRow + t.rows; t.rows > 0 && i < page.lines.size(); ++i)
+        r.after.push_back(line(i));
+    return r;
+}
+
+class PageReadingTest : public LinkKeysTest {};
+
+// What a reader is given of each view: the same rows and texts as the page shows, each
+// text in its column, the column titles over the columns under them, "vs" where a
+// game has no score in the winner's score column.
+TEST_F(PageReadingTest, EachViewReadsAsItsTitlesItsRowsOfCellsAndWhatFollows)
+{
+    WriteData(TenSeasons() +
+              talvo_test::Lines({talvo_test::Game("Peach", "12/30/89", "Iowa", 0, "Clemson", 0)}));
+    using Rows = std::vector<std::vector<std::string>>;
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        Reading expected;
+    };
+    const std::string result = "Game Result";
+    const Case cases[] = {
+        {"year",
+         [] { ShowYear(1987); },
+         {{"1987 TALVORAMA"},
+          {"Date", "Bowl", result, result, result, result},
+          Rows{{"12/31/87", "Gator", "LSU", "30", "South Carolina", "13"},
+               {"01/01/88", "Rose", "Michigan State", "20", "USC", "17"}},
+          {}}},
+        {"year with a game not played",
+         [] { ShowYear(1989); },
+         {{"1989 TALVORAMA"},
+          {"Date", "Bowl", result, result, result, result},
+          Rows{{"01/01/90", "Rose", "USC", "17", "Michigan", "10"},
+               {"12/30/89", "Peach", "Iowa", "vs", "Clemson", ""}},
+          {}}},
+        {"bowl",
+         [] { ShowBowl("Rose"); },
+         {{"Rose Bowl Results"},
+          Texts(5, ""),
+          Rows{{"1980:", "Michigan", "23", "Washington", "6"},
+               {"1981:", "Washington", "28", "Iowa", "0"},
+               {"1982:", "UCLA", "24", "Michigan", "14"},
+               {"1984:", "USC", "20", "Ohio State", "17"},
+               {"1985:", "UCLA", "45", "Iowa", "28"},
+               {"1986:", "Arizona State", "22", "Michigan", "15"},
+               {"1987:", "Michigan State", "20", "USC", "17"},
+               {"1988:", "Michigan", "22", "USC", "14"},
+               {"1989:", "USC", "17", "Michigan", "10"}},
+          {}}},
+        {"team",
+         [] { ShowTeam("Iowa"); },
+         {{"BOWL GAME PARTICIPATION FOR", "Iowa"},
+          {"Bowl", "Bowl", "Opponent", "Score", "Score", "Score"},
+          Rows{{"1981", "Rose", "Washington", "0", "-", "28"},
+               {"1985", "Rose", "UCLA", "28", "-", "45"},
+               {"1989", "Peach", "Clemson", "", "", ""}},
+          {"Bowl Record: 0-2-0"}}},
+        {"title",
+         [] { ShowView(VIEW_TITLE, [] { return SHORT(0); }); },
+         {{"Talvorama"}, {}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        At([&c] {
+            SCOPED_TRACE(c.name);
+            const Reading r = ReadMainPage();
+            EXPECT_EQ(r.titles, c.expected.titles);
+            EXPECT_EQ(r.headers, c.expected.headers);
+            EXPECT_EQ(r.rows, c.expected.rows);
+            EXPECT_EQ(r.after, c.expected.after);
+        });
+    }
+    Run();
+}
+
+// F10 alone, pressed in the main window, opens its menu bar, after the program has passed
+// the key on; with a modifier, released, or while a dialog or a box runs, it does not.
+TEST_F(LinkKeysTest, F10AloneOpensTheMenuBarOfTheMainWindowOnly)
+{
+    ShowYear(1987);
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"F10", [] { headless::F10(); }, true},
+        {"Shift+F10", [] { headless::KeyPress(VK_F10, 0, 0x44, KC_SHIFT); }, false},
+        {"Ctrl+F10", [] { headless::KeyPress(VK_F10, 0, 0x44, KC_CTRL); }, false},
+        {"Alt+F10", [] { headless::KeyPress(VK_F10, 0, 0x44, KC_ALT); }, false},
+        {"a release", [] { headless::KeyRelease(VK_F10, 0, 0x44); }, false},
+        {"in the Year dialog",
+         [] {
+             headless::Ctrl('y');
+             headless::F10();
+             headless::Escape();
+         },
+         false},
+        {"over a message box",
+         [] {
+             ShowYear(2005);
+             headless::F10();
+             headless::AnswerBox();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::size_t before = 0;
+        At([&before] { before = headless::MenuBarOpenings().size(); });
+        c.press();
+        At([&c, &before] {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(headless::MenuBarOpenings().size(), before + (c.opens ? 1 : 0));
+            if (c.opens) {
+                EXPECT_EQ(headless::MenuBarOpenings().back(), hwndFrame);
+            }
+        });
+    }
+    Run();
+}
+
+// The program's own keys are untouched: F10 reaches the client procedure, which passes it
+// on, and the view stays as it was.
+TEST_F(LinkKeysTest, F10ChangesNothingThePageShows)
+{
+    ShowYear(1987);
+    std::string before;
+    int paints = 0;
+    At([&] {
+        before = headless::DescribeDrawing();
+        paints = headless::Paints(hwndClient);
+    });
+    headless::F10();
+    At([&] {
+        EXPECT_EQ(headless::MenuBarOpenings().size(), 1u);
+        EXPECT_EQ(viewMode, VIEW_YEAR);
+        EXPECT_EQ(currentYear, 1987);
+        EXPECT_EQ(headless::Paints(hwndClient), paints);
+        EXPECT_EQ(headless::DescribeDrawing(), before);
+    });
+    Run();
+}
+
+}  // namespace
+}  // namespace talvotest

@@ -30,7 +30,8 @@ protected:
 };
 
 // A page like a view's: a fill, a title, a line, a tagged name (a link) and an untagged
-// score, and one more link far below the window. `shift` moves it all up, as a scroll does.
+// score on one line, and one more link far below the window. `shift` moves it all up, as a scroll
+// does.
 LONG shift = 0;
 std::string title = "1987 TALVORAMA";
 
@@ -55,17 +56,21 @@ void PaintPage(HPS hps, const RECTL& window)
     GpiSetTag(hps, 0);
 }
 
-std::vector<QString> Names(QAccessibleInterface* page)
+QAccessibleInterface* Table(QAccessibleInterface* page)
 {
-    std::vector<QString> names;
-    for (int i = 0; i < page->childCount(); ++i)
-        names.push_back(page->child(i)->text(QAccessible::Name));
-    return names;
+    return page->childCount() == 1 ? page->child(0) : nullptr;
 }
+
+QString Name(QAccessibleInterface* node)
+{
+    return node != nullptr ? node->text(QAccessible::Name) : QStringLiteral("(none)");
+}
+
+const QString rose = QString::fromUtf8("R\xC3\xB6se");
 
 }  // namespace
 
-TEST_F(AccessibleTest, PageHasOneChildPerDrawnTextInDrawingOrderWithItsRoleAndPlace)
+TEST_F(AccessibleTest, PageIsATableOfItsRowsWithTheLinesAboveAsCaption)
 {
     shift = 0;
     title = "1987 TALVORAMA";
@@ -75,32 +80,107 @@ TEST_F(AccessibleTest, PageHasOneChildPerDrawnTextInDrawingOrderWithItsRoleAndPl
         QAccessibleInterface* page = Page();
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->role(), QAccessible::Pane);
-        // Lines and fills are not there; the score without its padding blank.
-        EXPECT_EQ(Names(page),
-                  (std::vector<QString>{"1987 TALVORAMA", QString::fromUtf8("R\xC3\xB6se"), "7",
-                                        "Iowa"}));
-        const QAccessible::Role roles[] = {QAccessible::StaticText, QAccessible::Link,
-                                           QAccessible::StaticText, QAccessible::Link};
-        for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* table = Table(page);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->role(), QAccessible::Table);
+        EXPECT_EQ(table->parent(), page);
+        QAccessibleTableInterface* t = table->tableInterface();
+        ASSERT_NE(t, nullptr);
+        // The lines with links are the rows, their texts the cells by where they stand;
+        // the title above is the caption; the lines and fills are not there.
+        ASSERT_EQ(t->rowCount(), 2);
+        ASSERT_EQ(t->columnCount(), 2);
+        EXPECT_EQ(Name(t->caption()), "1987 TALVORAMA");
+        EXPECT_EQ(Name(t->cellAt(0, 0)), rose);
+        EXPECT_EQ(Name(t->cellAt(0, 1)), "7");  // without its padding blank
+        EXPECT_EQ(Name(t->cellAt(1, 0)), "Iowa");
+        // A row without a text in a column has an empty cell there: never none below the
+        // counts, which the bridge to assistive technology relies on.
+        ASSERT_NE(t->cellAt(1, 1), nullptr);
+        EXPECT_EQ(Name(t->cellAt(1, 1)), "");
+        EXPECT_EQ(t->cellAt(2, 0), nullptr);
+        ASSERT_EQ(table->childCount(), 4);
+        for (int i = 0; i < table->childCount(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(page->child(i)->role(), roles[i]);
-            EXPECT_EQ(page->child(i)->parent(), page);
-            EXPECT_EQ(page->indexOfChild(page->child(i)), i);
-            EXPECT_EQ(page->child(i)->actionInterface() != nullptr, roles[i] == QAccessible::Link);
+            QAccessibleInterface* cell = table->child(i);
+            ASSERT_NE(cell, nullptr);
+            ASSERT_NE(cell->tableCellInterface(), nullptr);
+            EXPECT_EQ(cell->role(), QAccessible::Cell);
+            EXPECT_EQ(cell->tableCellInterface()->rowIndex(), i / 2);
+            EXPECT_EQ(cell->tableCellInterface()->columnIndex(), i % 2);
+            EXPECT_EQ(table->indexOfChild(cell), i);
+            EXPECT_EQ(cell->parent(), table);
         }
-        // The text's box on the screen: from its start to its advance, ascender to
+        // A tagged text is a link in its cell, with the jump and its row as description.
+        QAccessibleInterface* link = t->cellAt(0, 0)->child(0);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(Name(link), rose);
+        EXPECT_EQ(link->text(QAccessible::Description), rose + " 7");
+        EXPECT_EQ(link->parent(), t->cellAt(0, 0));
+        ASSERT_NE(link->actionInterface(), nullptr);
+        EXPECT_EQ(link->actionInterface()->actionNames(), QStringList{"jump"});
+        EXPECT_EQ(t->cellAt(0, 1)->childCount(), 0);
+        // The link's box on the screen: from its start to its advance, ascender to
         // descender around the baseline (y 150 from the window's bottom).
         const QFontMetrics fm(qtdriver::ClientFont());
         QWidget* client = ClientWidget();
         const QRect expected(client->mapToGlobal(QPoint(40, client->height() - 150 - fm.ascent())),
-                             QSize(fm.horizontalAdvance(QString::fromUtf8("R\xC3\xB6se")),
-                                   fm.ascent() + fm.descent()));
-        EXPECT_EQ(page->child(1)->rect(), expected);
-        EXPECT_EQ(page->childAt(expected.center().x(), expected.center().y()), page->child(1));
-        // Inside the window, and the link below it, which shows not.
-        EXPECT_FALSE(page->child(1)->state().offscreen);
-        EXPECT_TRUE(page->child(1)->state().focusable);
-        EXPECT_TRUE(page->child(3)->state().offscreen);
+                             QSize(fm.horizontalAdvance(rose), fm.ascent() + fm.descent()));
+        EXPECT_EQ(link->rect(), expected);
+        EXPECT_EQ(t->cellAt(0, 0)->rect(), expected);
+        EXPECT_EQ(table->childAt(expected.center().x(), expected.center().y()), t->cellAt(0, 0));
+        EXPECT_FALSE(link->state().offscreen);
+        EXPECT_TRUE(link->state().focusable);
+        // Drawn below the window: there, and not showing.
+        EXPECT_TRUE(t->cellAt(1, 0)->child(0)->state().offscreen);
+        // The table is reviewed through the page's text, not as a second copy of it.
+        EXPECT_TRUE(table->state().offscreen);
+    })});
+}
+
+TEST_F(AccessibleTest, PageTextIsItsLinesOneARowWithWhereEachCharacterShows)
+{
+    shift = 0;
+    title = "1987 TALVORAMA";
+    clientPainter = PaintPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    Drive({Do([&] {
+        QAccessibleTextInterface* text = Page()->textInterface();
+        ASSERT_NE(text, nullptr);
+        const QString all = "1987 TALVORAMA\n" + rose + " 7\nIowa\n";
+        EXPECT_EQ(text->text(0, text->characterCount()), all);
+        EXPECT_EQ(text->cursorPosition(), 0);  // reading on starts at the top
+        const int row = int(all.indexOf(rose));
+        // A line, a sentence and a paragraph are a drawn line, without its end.
+        for (const auto boundary : {QAccessible::LineBoundary, QAccessible::SentenceBoundary,
+                                    QAccessible::ParagraphBoundary}) {
+            SCOPED_TRACE(int(boundary));
+            int start = -1, end = -1;
+            EXPECT_EQ(text->textAtOffset(row + 2, boundary, &start, &end), rose + " 7");
+            EXPECT_EQ(start, row);
+            EXPECT_EQ(end, row + 6);
+            EXPECT_EQ(text->textAfterOffset(row, boundary, &start, &end), "Iowa");
+            EXPECT_EQ(text->textBeforeOffset(row, boundary, &start, &end), "1987 TALVORAMA");
+            EXPECT_EQ(text->textAfterOffset(int(all.indexOf("Iowa")), boundary, &start, &end), "");
+        }
+        // The first character of the link where it is drawn; the blank after it spans
+        // the gap to the score; the line's end nowhere.
+        QWidget* client = ClientWidget();
+        const QFontMetrics fm(qtdriver::ClientFont());
+        const QRect r = text->characterRect(row);
+        EXPECT_EQ(r.topLeft(),
+                  client->mapToGlobal(QPoint(40, client->height() - 150 - fm.ascent())));
+        EXPECT_EQ(r.width(), fm.horizontalAdvance(QLatin1Char('R')));
+        const QRect gap = text->characterRect(row + 4);
+        EXPECT_EQ(gap.left(), client->mapToGlobal(QPoint(40 + fm.horizontalAdvance(rose), 0)).x());
+        EXPECT_EQ(text->characterRect(row + 6), QRect());
+        EXPECT_EQ(text->offsetAtPoint(r.center()), row);
+        // Below the window: no width, left of the window, at its own height below.
+        const QRect below = text->characterRect(int(all.indexOf("Iowa")));
+        EXPECT_EQ(below.width(), 0);
+        EXPECT_LT(below.left(), client->window()->mapToGlobal(QPoint(0, 0)).x());
+        EXPECT_GT(below.top(), r.top());
     })});
 }
 
@@ -111,9 +191,9 @@ TEST_F(AccessibleTest, JumpActionDoubleClicksTheLinkWhereItsTextIs)
     clientPainter = PaintPage;
     WinInvalidateRect(client_, nullptr, FALSE);
     Drive({Do([&] {
-               QAccessibleActionInterface* action = Page()->child(1)->actionInterface();
+               QAccessibleInterface* link = Table(Page())->tableInterface()->cellAt(0, 0)->child(0);
+               QAccessibleActionInterface* action = link->actionInterface();
                ASSERT_NE(action, nullptr);
-               EXPECT_EQ(action->actionNames(), QStringList{"jump"});
                Forget();
                action->doAction("jump");
            }),
@@ -132,34 +212,60 @@ TEST_F(AccessibleTest, JumpActionDoubleClicksTheLinkWhereItsTextIs)
            })});
 }
 
-TEST_F(AccessibleTest, NewPageReplacesTheChildrenAScrolledOneMovesThem)
+TEST_F(AccessibleTest, ScrolledPageMovesItsObjectsANewPageIsANewModelOfTheTable)
 {
     shift = 0;
     title = "1987 TALVORAMA";
     clientPainter = PaintPage;
     WinInvalidateRect(client_, nullptr, FALSE);
-    QRect before;
-    QAccessibleInterface* moved = nullptr;
+    QRect before, beforeText;
+    QAccessibleInterface* cell = nullptr;
+    QAccessibleInterface* table = nullptr;
     Drive({Do([&] {
-               ASSERT_EQ(Page()->childCount(), 4);
-               before = Page()->child(1)->rect();
-               moved = Page()->child(1);
+               table = Table(Page());
+               ASSERT_NE(table, nullptr);
+               cell = table->tableInterface()->cellAt(0, 0);
+               before = cell->child(0)->rect();
+               beforeText = Page()->textInterface()->characterRect(15);
                shift = 32;  // the same texts, scrolled
                WinInvalidateRect(client_, nullptr, FALSE);
            }),
-           Until([&] { return Page()->child(1)->rect() != before; }), Do([&] {
-               // The same child, moved up with its text.
-               EXPECT_EQ(Page()->child(1), moved);
-               EXPECT_EQ(Page()->child(1)->rect(), before.translated(0, -32));
-               title = "1988 TALVORAMA";  // another page
+           Until([&] { return cell->child(0)->rect() != before; }), Do([&] {
+               // The same objects, moved up with their texts; so are the page's characters.
+               EXPECT_EQ(Table(Page()), table);
+               EXPECT_EQ(table->tableInterface()->cellAt(0, 0), cell);
+               EXPECT_EQ(cell->child(0)->rect(), before.translated(0, -32));
+               EXPECT_EQ(Page()->textInterface()->characterRect(15), beforeText.translated(0, -32));
+               title = "1988 TALVORAMA";  // another page of the same name
                WinInvalidateRect(client_, nullptr, FALSE);
            }),
-           Until([&] { return Page()->child(0)->text(QAccessible::Name) == "1988 TALVORAMA"; }),
+           Until([&] { return Name(table->tableInterface()->caption()) == "1988 TALVORAMA"; }),
            Do([&] {
-               EXPECT_EQ(Page()->childCount(), 4);
-               EXPECT_EQ(Page()->child(1)->text(QAccessible::Name),
-                         QString::fromUtf8("R\xC3\xB6se"));
-               EXPECT_EQ(Page()->child(1)->parent(), Page());
+               // The table stays, its cells are made anew from the record.
+               EXPECT_EQ(Table(Page()), table);
+               ASSERT_EQ(table->tableInterface()->rowCount(), 2);
+               EXPECT_EQ(Name(table->tableInterface()->cellAt(0, 0)), rose);
+               EXPECT_EQ(table->tableInterface()->cellAt(0, 0)->parent(), table);
+               EXPECT_TRUE(Page()->textInterface()->text(0, 14) == "1988 TALVORAMA");
+           })});
+}
+
+TEST_F(AccessibleTest, NewViewIsANewPageObjectNamedAfterIt)
+{
+    shift = 0;
+    title = "1987 TALVORAMA";
+    clientPainter = PaintPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    QAccessible::Id first = 0;
+    Drive({Do([&] {
+               first = QAccessible::uniqueId(Page());
+               WinSetWindowText(client_, "1988 season");
+               title = "1988 TALVORAMA";
+               WinInvalidateRect(client_, nullptr, FALSE);
+           }),
+           Until([&] { return QAccessible::uniqueId(Page()) != first; }), Do([&] {
+               EXPECT_EQ(Page()->text(QAccessible::Name), "1988 season");
+               EXPECT_EQ(Name(Table(Page())->tableInterface()->caption()), "1988 TALVORAMA");
            })});
 }
 
@@ -185,14 +291,15 @@ TEST_F(AccessibleTest, TabFocusesTheLinksFramedAndAsTheAccessibleFocus)
     QRect box;
     Drive({Do([&] {
                ClientWidget()->setFocus();
-               box = Page()->child(1)->rect();
+               box = Table(Page())->tableInterface()->cellAt(0, 0)->child(0)->rect();
                box.moveTopLeft(ClientWidget()->mapFromGlobal(box.topLeft()));
                EXPECT_FALSE(white(box.left() - 1, box.center().y()));
                QTest::keyClick(ClientWidget(), Qt::Key_Tab);
            }),
            Until([&] { return Page()->focusChild() != nullptr; }), Do([&] {
-               EXPECT_EQ(Page()->focusChild(), Page()->child(1));
-               EXPECT_TRUE(Page()->child(1)->state().focused);
+               EXPECT_EQ(Page()->focusChild(),
+                         Table(Page())->tableInterface()->cellAt(0, 0)->child(0));
+               EXPECT_TRUE(Page()->focusChild()->state().focused);
                // A white frame one pixel outside the name's box.
                EXPECT_TRUE(white(box.left() - 1, box.center().y()));
                EXPECT_TRUE(white(box.right() + 1, box.center().y()));
@@ -200,12 +307,13 @@ TEST_F(AccessibleTest, TabFocusesTheLinksFramedAndAsTheAccessibleFocus)
                QTest::keyClick(ClientWidget(), Qt::Key_Escape);
            }),
            Until([&] { return Page()->focusChild() == nullptr; }), Do([&] {
-               EXPECT_FALSE(Page()->child(1)->state().focused);
+               EXPECT_FALSE(
+                   Table(Page())->tableInterface()->cellAt(0, 0)->child(0)->state().focused);
                EXPECT_FALSE(white(box.left() - 1, box.center().y()));
            })});
 }
 
-TEST_F(AccessibleTest, MenuItemsCarryTheirTextAndTheirKeysApart)
+TEST_F(AccessibleTest, MenuItemsCarryTheirMnemonicsAndAcceleratorsAsKeyBindings)
 {
     auto* bar = FrameWidget()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
@@ -214,14 +322,48 @@ TEST_F(AccessibleTest, MenuItemsCarryTheirTextAndTheirKeysApart)
     EXPECT_EQ(options->text(QAccessible::Name), "Options");
     QAccessibleInterface* menu = options->child(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->child(0)->text(QAccessible::Name), "Year...");
-    EXPECT_EQ(menu->child(0)->text(QAccessible::Accelerator), "Ctrl+Y");
+    QAccessibleInterface* year = menu->child(0);
+    EXPECT_EQ(year->role(), QAccessible::MenuItem);
+    EXPECT_EQ(year->text(QAccessible::Name), "Year...");
+    EXPECT_EQ(year->parent()->object(), menu->object());
+    // The accelerator comes from the frame's table; the binding is the mnemonic, the
+    // keys through the bar and the accelerator, as desktop readers read one.
+    EXPECT_EQ(year->text(QAccessible::Accelerator), "Ctrl+Y");
+    ASSERT_NE(year->actionInterface(), nullptr);
+    EXPECT_EQ(
+        year->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+        (QStringList{"y", "<Alt>o:y", "<Control>y"}));
     EXPECT_EQ(menu->child(2)->text(QAccessible::Name), "About...");
-    // Ctrl+Y is still the core's accelerator: it reaches the client as a command.
+    EXPECT_EQ(menu->child(2)->actionInterface()->keyBindingsForAction(
+                  QAccessibleActionInterface::pressAction()),
+              (QStringList{"a", "<Alt>o:a", "<Control>a"}));
+    EXPECT_EQ(options->actionInterface()->keyBindingsForAction(
+                  QAccessibleActionInterface::showMenuAction()),
+              (QStringList{"o", "<Alt>o", ""}));
+    QAccessibleInterface* exit = QAccessible::queryAccessibleInterface(bar)->child(1);
+    EXPECT_EQ(exit->text(QAccessible::Name), "Exit");
+    EXPECT_EQ(exit->text(QAccessible::Accelerator), "");  // none in this frame's table
+    // Ctrl+Y is still the core's accelerator, no shortcut of Qt's: it reaches the client
+    // as a command.
     Drive({Do([&] {
                Forget();
                ClientWidget()->setFocus();
                QTest::keyClick(ClientWidget(), Qt::Key_Y, Qt::ControlModifier);
+           }),
+           Until([] { return !Received(WM_COMMAND).empty(); }), Do([] {
+               EXPECT_EQ(SHORT1FROMMP(Received(WM_COMMAND).front().mp1), CMD_YEAR);
+               EXPECT_EQ(Received(WM_COMMAND).size(), 1u);
+           })});
+}
+
+TEST_F(AccessibleTest, PressActionOfAMenuItemChoosesIt)
+{
+    auto* bar = FrameWidget()->findChild<QMenuBar*>();
+    QAccessibleInterface* year =
+        QAccessible::queryAccessibleInterface(bar)->child(0)->child(0)->child(0);
+    Drive({Do([&] {
+               Forget();
+               year->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
            }),
            Until([] { return !Received(WM_COMMAND).empty(); }),
            Do([] { EXPECT_EQ(SHORT1FROMMP(Received(WM_COMMAND).front().mp1), CMD_YEAR); })});

@@ -362,11 +362,11 @@ TEST_F(QtDriverTest, MenuItemsGiveCommandsAndTheHelpButtonGivesHelp)
                ASSERT_NE(options, nullptr);
                const auto items = options->actions();
                ASSERT_EQ(items.size(), 3);
-               // The key name is the item's shortcut, acting only in a focused menu bar:
-               // the core handles accelerators.
-               EXPECT_EQ(items[0]->text(), "&Year...");
-               EXPECT_EQ(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
-               EXPECT_EQ(items[0]->shortcutContext(), Qt::WidgetShortcut);
+               // The key name is shown after the tab, and no item has a shortcut of its
+               // own: the core handles accelerators.
+               EXPECT_EQ(items[0]->text(), "&Year...\tCtrl+Y");
+               for (const QAction* item : items)
+                   EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
                EXPECT_TRUE(items[1]->isSeparator());
                Forget();
                items[0]->trigger();

@@ -313,6 +313,9 @@ private:
             if (chdir(dir_.c_str()) != 0)
                 _exit(127);
             setenv("TALVO_PROBE_SOCKET", socket_.c_str(), 1);
+            // With the accessibility bridge on, as under a screen reader: the page's
+            // objects are made and told on every view the random user goes to.
+            setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
             setenv("ASAN_OPTIONS", "exitcode=86:abort_on_error=0", 1);
             setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 1);
             const int err = open("stderr.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
