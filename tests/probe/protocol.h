@@ -38,6 +38,8 @@
 //   end
 #pragma once
 
+#include "escape/escape.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <map>
@@ -49,13 +51,9 @@ namespace talvo_probe {
 // The bytes as hexadecimal digits, "-" for none.
 inline std::string Hex(std::string_view bytes)
 {
-    static const char DIGITS[] = "0123456789abcdef";
     std::string out = bytes.empty() ? "-" : "";
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += DIGITS[b >> 4];
-        out += DIGITS[b & 15];
-    }
+    for (const char c : bytes)
+        escape::AppendHex(out, static_cast<unsigned char>(c));
     return out;
 }
 

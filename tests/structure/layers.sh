@@ -15,17 +15,18 @@ set -f  # the table's "*" is no pattern
 # A folder, and the folders it may include from; "*" for anything in the tree. A file
 # belongs to the longest folder here that holds it.
 declare -A may=(
+  [escape]=""
   [codepage]=""
-  [catalogue]=""
+  [catalogue]="escape"
   [platform/api]=""
   [platform/core]="platform/api"
-  [platform/headless]="platform/core platform/api"
+  [platform/headless]="platform/core platform/api escape"
   [platform/qt]="platform/core platform/api codepage"
   [state]="platform/api"
   [views]="state catalogue platform/api"
   [dialogs]="state catalogue platform/api"
-  [app]="views dialogs state catalogue platform/api"
-  [tools]="catalogue codepage"
+  [app]="views dialogs state catalogue platform/api escape"
+  [tools]="catalogue codepage escape"
   [tests]="*"
   [bench]="*"
   [fuzz]="*"
