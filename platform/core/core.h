@@ -1,8 +1,10 @@
 // The toolkit-neutral window system: the state that the program observes (windows,
 // controls, queue, drawing records) lives here. A driver shows that state and reports
-// the user's input; it never decides behaviour. Drivers and tests include this header
-// (tests through the build's talvo_platform_internals), the program never does: it sees
-// platform/api/winsys.h alone.
+// the user's input; it never decides behaviour. The drivers include this header, and the
+// tests, benchmarks and the tests' probe (tests/probe) through the test-only target
+// talvo_platform_internals, which no installed program links; the program never does:
+// it sees platform/api/winsys.h alone. Where a new control or message goes:
+// docs/design.md, "Where to add".
 #pragma once
 
 #include "platform/api/winsys.h"
