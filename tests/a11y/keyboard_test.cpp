@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -459,13 +460,15 @@ TEST_F(LinkKeysTest, F10AloneOpensTheMenuBarOfTheMainWindowOnly)
          },
          false},
     };
+    // The steps run later, inside Run(): what they share outlives the loop.
+    std::size_t before[std::size(cases)] = {};
     for (const Case& c : cases) {
-        std::size_t before = 0;
-        At([&before] { before = headless::MenuBarOpenings().size(); });
+        std::size_t& openings = before[&c - cases];
+        At([&openings] { openings = headless::MenuBarOpenings().size(); });
         c.press();
-        At([&c, &before] {
+        At([&c, &openings] {
             SCOPED_TRACE(c.name);
-            EXPECT_EQ(headless::MenuBarOpenings().size(), before + (c.opens ? 1 : 0));
+            EXPECT_EQ(headless::MenuBarOpenings().size(), openings + (c.opens ? 1 : 0));
             if (c.opens) {
                 EXPECT_EQ(headless::MenuBarOpenings().back(), hwndFrame);
             }
