@@ -47,6 +47,7 @@ TEST_F(PlatformTest, TheCoreWaitsForInputOnlyBetweenMessages)
     headless::Call(look);
     EXPECT_FALSE(winsys::WaitingForInput());
     RunLoop();
+    SetHandler(nullptr);  // the windows' end at TearDown must not reach this test's locals
     EXPECT_FALSE(winsys::WaitingForInput());
     ASSERT_EQ(inScript.size(), 3u);
     EXPECT_TRUE(inScript[0].first);
