@@ -5,7 +5,7 @@ focus, Qt. The protocol is watched with WAYLAND_DEBUG, the program's state throu
 probe's reports.
 
 Checked: the key typed as soon as a dialog's or a message box's surface is gone (its
-destroy request seen in the protocol) reaches the program, after every way a dialog
+destroy request and the compositor's delete_id seen in the protocol) reaches the program, after every way a dialog
 closes (Escape, Enter, its button's key); the keys inside the dialogs (Tab, typing,
 Enter, Escape); Alt alone does not swallow the next key; the menu opened with Alt+O and
 an item chosen with Enter; Escape closing the menu, then a key. A key lost shows as a
@@ -91,14 +91,19 @@ def open_menu(protocol):
 
 
 def close_then(program, protocol, closing_key, next_key, what):
-    """Closes the open dialog or box with closing_key and types next_key as soon as its
-    surface's destroy request shows in the protocol."""
+    """Closes the open dialog or box with closing_key and types next_key as soon as the
+    compositor has taken its surface's destroy: the request shows in the protocol, and so
+    does weston's answer to it (delete_id). The key then comes after the destroy in
+    weston's own order; typed on the request alone, it races the request to weston, a
+    race a user, who types once the dialog has gone from the screen, never runs."""
     surface = protocol.focused_surface()
     if surface is None:
         raise desktop.Failure(f"{what}: no surface has the keyboard")
     protocol.set_mark()
     key(closing_key)
     protocol.wait(re.compile(rf"-> wl_surface@{surface}\.destroy\(\)"), f"{what}: the surface destroyed")
+    protocol.wait(re.compile(rf"wl_display@\d+\.delete_id\({surface}\)"),
+                  f"{what}: the compositor's delete_id of the surface")
     key(next_key)
 
 
