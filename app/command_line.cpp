@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "escape/escape.h"
 #include "platform/api/winsys.h"
 
 #if !defined(TALVO_VERSION) || !defined(TALVO_APP_ID) || !defined(TALVO_APP_NAME)
@@ -14,22 +15,7 @@ const char* const DESKTOP_ENTRY = TALVO_APP_ID;
 namespace {
 
 // Bytes outside printable ASCII as \xhh, so that the message stays one line.
-std::string Shown(const char* text)
-{
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c > 0x7E) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string Shown(const char* text) { return escape::Escaped(text, {.nonAscii = true}); }
 
 CommandLine Fail(std::string text)
 {

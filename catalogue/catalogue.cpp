@@ -20,6 +20,7 @@
 #include "catalogue/name_index.h"
 #include "catalogue/piece_reader.h"
 #include "catalogue/record_store.h"
+#include "escape/escape.h"
 
 BowlEntry** bowlList = nullptr;
 std::int16_t bowlCount = 0;
@@ -481,17 +482,7 @@ std::string LoadCatalogueFailure()
     }
     path += "TALVO.DAT";
     // Control bytes of the path are shown as \xhh, so the line stays one line.
-    std::string shown;
-    for (char c : path) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || b == '\\') {
-            static const char hex[] = "0123456789abcdef";
-            shown +=
-                b == '\\' ? std::string("\\\\") : std::string("\\x") + hex[b >> 4] + hex[b & 15];
-        } else {
-            shown += c;
-        }
-    }
+    const std::string shown = escape::Escaped(path, {.backslash = true});
     std::string reason;
     switch (lastFailure) {
     case LoadFailure::NotRegularFile:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A seeded random user drives the viewer (built with AddressSanitizer and
-# UndefinedBehaviorSanitizer) through real X input, on an X server of its own.
+# A seeded random user drives the viewer with its test probe (talvo-probe, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer) through real X input, on an X server of
+# its own.
 #
 #   scripts/realinput.sh [SEED] [COUNT] [xvfb|openbox]
 #
@@ -23,8 +24,8 @@ scripts/deps.sh test
 dir=${BUILD_DIR:-build/sanitize}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize -DTALVO_WERROR=ON >/dev/null
-cmake --build "$dir" --target talvo realinput -j "$jobs"
+cmake --build "$dir" --target talvo-probe realinput -j "$jobs"
 
 echo "== real-input session: $count actions, seed $seed, $server"
-tests/desktop/run-under.sh "$server" "$dir/tests/realinput/realinput" --program "$dir/app/talvo" \
+tests/desktop/run-under.sh "$server" "$dir/tests/realinput/realinput" --program "$dir/tests/probe/talvo-probe" \
   --data data/TALVO.DAT --seed "$seed" --actions "$count" --log build/realinput.log

@@ -17,6 +17,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/season.h"
+#include "escape/escape.h"
 #include "tools/export.h"
 #include "tools/import.h"
 
@@ -94,21 +95,8 @@ const char* const USAGE =
 
 void Escape(std::string& out, const char* bytes, std::size_t length, bool quote)
 {
-    static const char hex[] = "0123456789abcdef";
-    for (std::size_t k = 0; k < length; ++k) {
-        auto c = static_cast<unsigned char>(bytes[k]);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (quote && c == '"') {
-            out += "\\\"";
-        } else if (c < 0x20 || c > 0x7E) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    escape::AppendEscaped(out, std::string_view(bytes, length),
+                          {.nonAscii = true, .backslash = true, .quote = quote});
 }
 
 std::string Quoted(const char* text)

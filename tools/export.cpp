@@ -10,6 +10,7 @@
 #include "catalogue/season.h"
 #include "catalogue/sides.h"
 #include "codepage/cp850.h"
+#include "escape/escape.h"
 #include "tools/check.h"
 
 namespace {
@@ -96,7 +97,6 @@ std::string CsvField(const std::string& text)
 
 std::string JsonString(const std::string& text)
 {
-    static const char hex[] = "0123456789abcdef";
     std::string out = "\"";
     for (char c : text) {
         auto u = static_cast<unsigned char>(c);
@@ -105,8 +105,7 @@ std::string JsonString(const std::string& text)
             out += c;
         } else if (u < 0x20 || u == 0x7F) {
             out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
+            escape::AppendHex(out, u);
         } else {
             out += c;
         }
@@ -166,22 +165,10 @@ bool IsCalendarDate(int year, int month, int day)
 
 std::string SpreadsheetText(const std::string& text)
 {
-    static const char hex[] = "0123456789abcdef";
     std::string out;
     if (!text.empty() && std::string_view("=+-@\t\r'").find(text.front()) != std::string_view::npos)
         out += '\'';
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (u < 0x20 || u == 0x7F) {
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
+    escape::AppendEscaped(out, text, {.backslash = true});
     return out;
 }
 

@@ -18,6 +18,7 @@
 #include "catalogue/season.h"
 #include "catalogue/sides.h"
 #include "codepage/cp850.h"
+#include "escape/escape.h"
 #include "tools/check.h"
 #include "tools/export.h"
 
@@ -124,16 +125,12 @@ std::size_t DecodeUtf8(const std::string& text, std::size_t k, char32_t& code)
 // UTF-8 as \xhh.
 std::string Shown(const std::string& text)
 {
-    static const char hex[] = "0123456789abcdef";
     std::string out = "\"";
     for (std::size_t k = 0; k < text.size();) {
         char32_t code = 0;
         std::size_t n = DecodeUtf8(text, k, code);
         if (n == 0 || code < 0x20 || code == 0x7F) {
-            auto u = static_cast<unsigned char>(text[k]);
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
+            escape::AppendByte(out, static_cast<unsigned char>(text[k]));
             n = 1;
         } else {
             out.append(text, k, n);

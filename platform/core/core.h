@@ -1,7 +1,10 @@
 // The toolkit-neutral window system: the state that the program observes (windows,
 // controls, queue, drawing records) lives here. A driver shows that state and reports
-// the user's input; it never decides behaviour. Drivers and tests include this header,
-// the program never does.
+// the user's input; it never decides behaviour. The drivers include this header, and the
+// tests, benchmarks and the tests' probe (tests/probe) through the test-only target
+// talvo_platform_internals, which no installed program links; the program never does:
+// it sees platform/api/winsys.h alone. Where a new control or message goes:
+// docs/design.md, "Where to add".
 #pragma once
 
 #include "platform/api/winsys.h"
@@ -175,14 +178,19 @@ Driver& TheDriver();
 // Reading the core's state (drivers, tests).
 const char* KindName(WindowKind kind);  // "frame", "dialog", "messagebox", ...
 const Window* Find(HWND hwnd);
-HWND MainFrame();    // the first frame created since WinInitialize
-HWND ActiveModal();  // innermost running dialog or message box, or NULLHANDLE
+HWND MainFrame();                          // the first frame created since WinInitialize
+HWND ActiveModal();                        // innermost running dialog or message box, or NULLHANDLE
+const std::vector<HWND>& RunningModals();  // every running one, innermost last
 HWND FocusWindow();
 HWND DefaultButton(HWND dialog);  // what Enter presses: a focused push button, else the
                                   // first BS_DEFAULT one; NULLHANDLE when there is none
 LONG CurrentPointer();            // SPTR_* last set, SPTR_ARROW at start
 bool HasPendingWork();            // posted messages, queued input, or an invalid window
-RECTL ScreenRect(HWND hwnd);      // a window's rectangle in screen coordinates
+// True while the core waits in Driver::WaitForInput, in its main loop or a modal one.
+// With !HasPendingWork() too, it has handled every input given so far: what it holds
+// is a settled state, not one halfway through a message.
+bool WaitingForInput();
+RECTL ScreenRect(HWND hwnd);  // a window's rectangle in screen coordinates
 
 // A drawn text's box in its window's coordinates: from its start to its advance, from
 // the bottom of the descenders to the top of the ascenders.
@@ -216,12 +224,6 @@ struct PageReading {
     PageTable table;
 };
 PageReading ReadPage(const Window& window);
-
-// A test-only report of the program's own state (text lines), which a driver hands out
-// when a test asks for it; the program's executable may register one. Off by default.
-using StateReport = std::string (*)();
-void SetStateReport(StateReport report);
-StateReport TheStateReport();
 
 // The user's input, reported by a driver. These only queue: no window procedure is
 // called from inside them; the loops of the core deliver the input in order.

@@ -91,6 +91,7 @@ struct State {
     HWND nextHandle = HWND_DESKTOP + 1;
     std::map<std::string, PFNWP> classes;
     std::deque<QueueItem> queue;
+    bool waitingForInput = false;  // inside Driver::WaitForInput
     HWND mainFrame = NULLHANDLE;
     HWND focus = NULLHANDLE;
     LONG pointer = SPTR_ARROW;

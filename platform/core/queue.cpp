@@ -57,7 +57,10 @@ bool NextMessage(QMSG& qmsg)
             qmsg = QMSG{hwnd, WM_PAINT, 0, 0, 0, {}};
             return true;
         }
-        if (!TheDriver().WaitForInput() && s.queue.empty() && FindInvalid() == NULLHANDLE)
+        s.waitingForInput = true;
+        const bool more = TheDriver().WaitForInput();
+        s.waitingForInput = false;
+        if (!more && s.queue.empty() && FindInvalid() == NULLHANDLE)
             Post(NULLHANDLE, WM_QUIT, 0, 0);
     }
 }
@@ -75,6 +78,8 @@ bool HasPendingWork()
             return true;
     return false;
 }
+
+bool WaitingForInput() { return S().waitingForInput; }
 
 }  // namespace winsys
 

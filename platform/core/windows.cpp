@@ -149,6 +149,7 @@ using namespace detail;
 const Window* Find(HWND hwnd) { return Get(hwnd); }
 HWND MainFrame() { return Get(S().mainFrame) != nullptr ? S().mainFrame : NULLHANDLE; }
 HWND ActiveModal() { return S().modals.empty() ? NULLHANDLE : S().modals.back(); }
+const std::vector<HWND>& RunningModals() { return S().modals; }
 HWND FocusWindow() { return S().focus; }
 
 const char* KindName(WindowKind kind)

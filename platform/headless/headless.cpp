@@ -7,6 +7,8 @@
 #include <deque>
 #include <map>
 
+#include "escape/escape.h"
+
 using namespace winsys;
 
 namespace headless {
@@ -228,18 +230,8 @@ USHORT KeyFlags(USHORT virtualKey, USHORT character, UCHAR scan, USHORT flags)
 void Describe(std::string& out, const std::string& bytes)
 {
     out += '"';
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += char(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
+    escape::AppendEscaped(out, bytes,
+                          {.nonAscii = true, .backslash = true, .quote = true, .upper = true});
     out += '"';
 }
 

@@ -85,12 +85,10 @@ void QtDriver::Start()
     abandoned_ = false;
     EnsureApplication();
     qApp->installEventFilter(this);
-    StartReport();
 }
 
 void QtDriver::Stop()
 {
-    StopReport();
     std::vector<QPointer<QWidget>> windows;
     for (auto& [hwnd, shown] : shown_)
         if (shown.widget && shown.widget->isWindow())
@@ -134,7 +132,6 @@ bool QtDriver::WaitForInput()
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         waitCursor_ = true;
     }
-    AnswerReports();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ReportFrameGeometry();
     while (!winsys::HasPendingWork()) {

@@ -23,6 +23,9 @@ namespace qtdriver {
 // The widget that shows a window of the core, or nullptr (not shown, or not a widget:
 // desktop, title bar).
 QWidget* WidgetFor(HWND hwnd);
+// The window of the core an object shows: the widget's own, or its nearest ancestor's;
+// NULLHANDLE for none.
+HWND HandleOf(const QObject* object);
 
 // An ICONDEF as an ARGB32 image of its own size: colour pixels where the AND mask is 0,
 // transparent where it is 1.

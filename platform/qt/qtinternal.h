@@ -38,9 +38,8 @@ using winsys::WindowKind;
 // about as much as loading the bundled file.
 constexpr std::chrono::milliseconds BUSY_TURN{50};
 
-// Connects a widget to the window of the core it shows.
+// Connects a widget to the window of the core it shows (HandleOf, in qtdriver.h, reads it).
 void SetHandle(QWidget* widget, HWND hwnd);
-HWND HandleOf(const QObject* object);  // the widget's window, or its nearest ancestor's
 
 // Fontconfig's set-up on a thread of its own while Qt starts (qtfontconfig.cpp): begun
 // before the application object is made, waited for before the first widget or font.
@@ -158,11 +157,6 @@ private:
     void ShowWaitCursor();
     void DrawUntilReadEnds();
     void Abandon();
-    // The test-only report (qtreport.cpp): off unless TALVO_TEST_REPORT is set.
-    void StartReport();
-    void StopReport();
-    void AnswerReports();
-    std::string Report();
 
     QApplication* ownApp_ = nullptr;
     std::unordered_map<HWND, Shown> shown_;

@@ -133,6 +133,13 @@ EOF
     exit 77
   fi
   cp "$datafile" "$work/TALVO.DAT"
+  # In a sanitizer build: the project's suppressions and this test's own (a screen
+  # reader's keys, reader_lsan.supp), matched on the whole stack, which the system
+  # libraries (built without frame pointers) give only the slow unwinder.
+  if [[ ${LSAN_OPTIONS:-} == *suppressions=* ]]; then
+    cat "$here/../lsan.supp" "$here/reader_lsan.supp" >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
+  fi
   (cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$talvo") >"$work/talvo.log" 2>&1 &
   viewer=$!
   pids+=("$viewer")

@@ -1,6 +1,6 @@
-"""What the desktop tests share: the viewer under test with its command hook, its reports,
-and a few checks. The tests run with /usr/bin/python3 inside run-under.sh, which has set
-up the display (DISPLAY or WAYLAND_DISPLAY) already.
+"""What the desktop tests share: the viewer under test with its probe (tests/probe), its
+reports, and a few checks. The tests run with /usr/bin/python3 inside run-under.sh, which
+has set up the display (DISPLAY or WAYLAND_DISPLAY) already.
 
 Every wait is for a state or an event, with a deadline meant for a loaded machine
 running the sanitizer build (PATIENCE); the state is read once more at the deadline, and
@@ -8,11 +8,13 @@ a failed wait says what it waited for and what it saw last."""
 
 import os
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "probe"))
+import probe_client  # noqa: E402
 
 
 class Failure(Exception):
@@ -59,58 +61,44 @@ def finish():
 
 
 class Report:
-    """One report of the hook, parsed (see desktop_hook.cpp for the lines)."""
+    """One report of the probe (tests/probe/protocol.h), in the shapes the tests read."""
 
-    def __init__(self, lines):
+    def __init__(self, items):
         self.platform = ""
         self.frame = None
         self.client = None
         self.scroll = {}
         self.windows = []
-        for line in lines:
-            words = shlex.split(line)
-            if not words:
-                continue
-            kind = words[0]
-            if kind == "platform":
-                self.platform = words[1]
-            elif kind == "frame":
-                self.frame = {
-                    "core": tuple(int(v) for v in words[2:6]),
-                    "widget": tuple(int(v) for v in words[7:11]),
-                    "xid": int(words[12]),
-                }
-            elif kind == "client":
-                self.client = {
-                    "size": (int(words[1]), int(words[2])),
-                    "paints": int(words[4]),
-                    "texts": words[6:],
-                }
-            elif kind == "scroll":
-                self.scroll[words[1]] = {
-                    "pos": int(words[2]),
-                    "first": int(words[3]),
-                    "last": int(words[4]),
-                    "enabled": words[5] == "enabled",
-                }
-            elif kind == "window":
-                w = {"kind": words[1], "controls": []}
-                i = 2
-                while i < len(words):
-                    key = words[i]
-                    if key == "size":
-                        w["size"] = (int(words[i + 1]), int(words[i + 2]))
-                        i += 3
-                        continue
-                    value = words[i + 1]
-                    w[key] = int(value) if value.lstrip("-").isdigit() and key != "title" else value
-                    i += 2
-                self.windows.append(w)
-            elif kind == "control" and self.windows:
-                c = {"kind": words[1], "id": int(words[3]), "text": words[5],
-                     "focus": words[7] == "1", "default": words[9] == "1",
-                     "global": tuple(int(v) for v in words[11:15])}
-                self.windows[-1]["controls"].append(c)
+        texts = []
+        for item in items:
+            if item.kind == "platform":
+                self.platform = item.word("name")
+            elif item.kind == "frame":
+                self.frame = {"core": item.rect("core"), "widget": item.rect("at"),
+                              "xid": item.num("xid")}
+            elif item.kind == "client":
+                self.client = {"size": item.rect("size"), "paints": item.num("paints"),
+                               "texts": texts}
+            elif item.kind == "drawn":
+                texts.append(item.text("text"))
+            elif item.kind == "bar":
+                self.scroll["vertical" if item.word("side") == "v" else "horizontal"] = {
+                    "pos": item.num("pos"), "first": item.num("first"), "last": item.num("last"),
+                    "enabled": item.num("enabled") == 1}
+            elif item.kind == "window":
+                at = item.rect("at")
+                self.windows.append({
+                    "kind": item.word("kind"), "template": item.num("template"),
+                    "title": item.text("title"), "size": at[2:], "exposed": item.num("exposed"),
+                    "transient": item.word("transient"), "modal": item.num("modal"),
+                    "fixed": item.num("fixed"), "frameless": item.num("frameless"),
+                    "keyboardfocus": item.num("keyboardfocus"), "xid": item.num("xid"),
+                    "controls": []})
+            elif item.kind == "control" and self.windows:
+                self.windows[-1]["controls"].append({
+                    "kind": item.word("kind"), "id": item.num("id"), "text": item.text("text"),
+                    "focus": item.num("focus") == 1, "default": item.num("default") == 1,
+                    "global": item.rect("at")})
 
     def window(self, template=None, kind="dialog"):
         for w in self.windows:
@@ -123,19 +111,16 @@ class Report:
 
 
 class Program:
-    """The viewer under test, started on the bundled data with its command hook."""
+    """The viewer under test (talvo-probe), started on the bundled data, driven and read
+    through its probe."""
 
     def __init__(self, extra_env=None):
         self.program = os.environ["TALVO_DESKTOP_PROGRAM"]
         data = os.environ["TALVO_DATA_DIR"]
         self.scratch = tempfile.mkdtemp(prefix="talvo-desktop-")
-        self.commands = os.path.join(self.scratch, "commands")
-        self.reports = os.path.join(self.scratch, "reports")
-        open(self.commands, "w").close()
-        open(self.reports, "w").close()
+        self.probe = probe_client.Socket()
         env = dict(os.environ)
-        env["TALVO_TEST_COMMANDS"] = self.commands
-        env["TALVO_TEST_REPORT"] = self.reports
+        env.update(self.probe.environment())
         # In a sanitizer build, the leaks that the display libraries leave at exit are
         # named in tests/lsan.supp; LeakSanitizer matches those names only on the whole
         # stack, which the libraries (built without frame pointers) give the slow unwinder.
@@ -144,30 +129,28 @@ class Program:
         self.log = open(os.path.join(self.scratch, "program.log"), "w")
         self.process = subprocess.Popen([self.program], cwd=data, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.tag = 0
+
+    def ask(self, request, timeout=PATIENCE):
+        """The probe's answer to a request; None when the program has ended."""
+        try:
+            answer = probe_client.wait_ask(self.probe, request,
+                                           lambda: self.process.poll() is None, timeout)
+        except RuntimeError as e:
+            raise Failure(str(e))
+        if answer is not None and probe_client.errors(answer):
+            raise Failure(f"the probe's answer to {request!r}: {probe_client.errors(answer)}")
+        return answer
 
     def send(self, command):
-        with open(self.commands, "a") as f:
-            f.write(command + "\n")
+        """A key, a text typed or the main window closed, once the program has taken
+        everything before."""
+        if self.ask(command) is None:
+            raise Failure(f"the program ended before it took {command!r}")
 
     def report(self, timeout=PATIENCE):
         """A fresh report; None when the program has ended."""
-        self.tag += 1
-        tag = str(self.tag)
-        self.send(f"report {tag}")
-
-        def answer():
-            with open(self.reports) as f:
-                text = f.read()
-            start = text.rfind(f"report {tag}\n")
-            end = text.rfind(f"end {tag}\n")
-            if start >= 0 and end > start:
-                return Report(text[start:end].splitlines()[1:])
-            return "ended" if self.process.poll() is not None else None
-
-        got = wait_until(answer, f"the program's report {tag}", interval=0.05, timeout=timeout,
-                         seen=lambda _: "no answer, the program still running")
-        return None if got == "ended" else got
+        answer = self.ask("report", timeout)
+        return None if answer is None else Report(answer)
 
     def wait(self, condition, what, timeout=PATIENCE):
         """The first report for which condition holds; a failure when none comes."""
@@ -197,6 +180,7 @@ class Program:
             self.process.kill()
             self.process.wait()
         self.log.close()
+        self.probe.remove()
 
     def output(self):
         with open(os.path.join(self.scratch, "program.log")) as f:

@@ -1,6 +1,6 @@
 """The viewer under a real window manager: openbox on its own Xvfb, driven with real key
 and pointer input (XTEST, through xdotool) and read from outside with xprop, from the
-screen with ImageMagick's import, and from inside through the test hook's reports.
+screen with ImageMagick's import, and from inside through the probe's reports.
 
 Checked: the main window's title bar, title and icon; every dialog and message box is
 transient for the main window (a box shown over a dialog: for that dialog), modal, has a

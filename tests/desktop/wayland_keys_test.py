@@ -2,7 +2,7 @@
 Xvfb of its own (run-under.sh weston-x11), typed at with xdotool on that X display, so
 that every key goes the way a user's does: X server, weston's seat, the Wayland keyboard
 focus, Qt. The protocol is watched with WAYLAND_DEBUG, the program's state through the
-test hook's reports.
+probe's reports.
 
 Checked: the key typed as soon as a dialog's or a message box's surface is gone (its
 destroy request seen in the protocol) reaches the program, after every way a dialog

@@ -3,8 +3,8 @@ bundled data, paints the title screen, opens and closes each dialog and a messag
 shows a chosen view and ends normally.
 
 Weston's headless backend has no input devices, so the test drives the program through
-its test hook: keys are sent to the widget the core has focused, as Qt events. What the
-test sees: the hook's reports (the core's state, the widgets and their Wayland windows:
+its test probe: keys are sent to the widget the core has focused, as Qt events. What the
+test sees: the probe's reports (the core's state, the widgets and their Wayland windows:
 exposed by the compositor, transient parent, modality, fixed size) and, from
 weston-screenshooter, the pixels the compositor shows. What it cannot see: real key and
 pointer input through the compositor, keyboard focus (no seat has a keyboard, so no

@@ -22,6 +22,43 @@ TEST_F(PlatformTest, ScriptStepsRunOneAtATimeInOrder)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
+// What a test's probe of the real viewer relies on: the core says it waits for input in
+// its main loop and in a dialog's modal loop, and never while a procedure handles a
+// message.
+TEST_F(PlatformTest, TheCoreWaitsForInputOnlyBetweenMessages)
+{
+    CreateMain();
+    std::vector<bool> whileHandling;
+    SetHandler([&](HWND, ULONG msg, MPARAM mp1, MPARAM, bool&) -> MRESULT {
+        whileHandling.push_back(winsys::WaitingForInput());
+        if (msg == WM_CHAR && (SHORT1FROMMP(mp1) & KC_KEYUP) == 0)
+            WinDlgBox(HWND_DESKTOP, frame, TestDlgProc, NULLHANDLE, DIALOG, nullptr);
+        return 0;
+    });
+    std::vector<std::pair<bool, HWND>> inScript;
+    const auto look = [&] {
+        inScript.emplace_back(winsys::WaitingForInput() && !winsys::HasPendingWork(),
+                              winsys::ActiveModal());
+    };
+    headless::Call(look);
+    headless::Char('a');
+    headless::Call(look);  // inside the dialog's modal loop
+    headless::Escape();
+    headless::Call(look);
+    EXPECT_FALSE(winsys::WaitingForInput());
+    RunLoop();
+    SetHandler(nullptr);  // the windows' end at TearDown must not reach this test's locals
+    EXPECT_FALSE(winsys::WaitingForInput());
+    ASSERT_EQ(inScript.size(), 3u);
+    EXPECT_TRUE(inScript[0].first);
+    EXPECT_TRUE(inScript[1].first);
+    EXPECT_NE(inScript[1].second, NULLHANDLE);
+    EXPECT_TRUE(inScript[2].first);
+    EXPECT_EQ(inScript[2].second, NULLHANDLE);
+    ASSERT_FALSE(whileHandling.empty());
+    EXPECT_THAT(whileHandling, ::testing::Each(false));
+}
+
 TEST_F(PlatformTest, RecordsOutliveTheRunAndResetForgetsThem)
 {
     CreateMain();

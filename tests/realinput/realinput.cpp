@@ -2,15 +2,17 @@
 // gives it real input through the XTest extension (keys, Alt alone, the menu, dialogs,
 // lists, buttons, double-clicks, scroll-bar clicks and drags, the wheel, window sizes
 // from 1 x 1 to very large, maximise and restore), and after every few actions checks
-// what the viewer reports of itself (the driver's test-only report, TALVO_TEST_REPORT):
-// the invariants of the headless session, the scroll bars at the view's place, the keys
-// reaching the program when no dialog is open, Escape closing whatever dialog or box is
-// open, and the data file unchanged, byte for byte and time stamp.
+// what the viewer reports of itself (talvo-probe's probe, tests/probe/protocol.h) and
+// which of its windows has the X server's keyboard focus: the invariants of the headless
+// session, the scroll bars at the view's place, the keys reaching the program when no
+// dialog is open, Escape closing whatever dialog or box is open, and the data file
+// unchanged, byte for byte and time stamp.
 //
-//   realinput --program TALVO --data FILE [--seed N] [--actions N] [--log FILE]
+//   realinput --program TALVO_PROBE --data FILE [--seed N] [--actions N] [--log FILE]
 //
 // Runs on the display in DISPLAY (tests/desktop/run-under.sh gives it one). Exit status
 // 0 when every check held; 1 with the seed, the failure and the last actions otherwise.
+#include "tests/probe/protocol.h"
 #include "tests/support/view_invariants.h"
 
 #include <X11/Xatom.h>
@@ -59,7 +61,7 @@ constexpr std::chrono::seconds FOCUS_GRACE{15};
 
 std::string Seconds(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
 
-using Words = std::vector<std::string>;
+using talvo_probe::Item;
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -68,61 +70,81 @@ struct Rect {
     int Cy() const { return y + h / 2; }
 };
 
-std::string Unhex(const std::string& hex)
+// A place X,Y,W,H of an item; empty when it has none.
+Rect PlaceOf(const Item& item, const std::string& field)
 {
-    if (hex == "-")
+    Rect r;
+    if (std::sscanf(item.Word(field).c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4)
         return {};
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
+    return r;
 }
 
-// One report of the viewer: its lines by their first word.
+// One report of the viewer: its items in order, and the running dialogs and boxes with
+// their controls.
 struct Report {
-    std::multimap<std::string, Words> lines;
-    std::string text;  // without the serial line, to compare two reports
+    struct Open {
+        Item window;
+        std::vector<Item> controls;
+        std::vector<Item> rows;  // the visible rows of its lists
+    };
+    std::vector<Item> items;
+    std::vector<Open> windows;  // outermost first
+    std::string text;           // without the serial line, to compare two reports
 
-    bool Has(const std::string& key) const { return lines.count(key) != 0; }
-    std::vector<Words> All(const std::string& key) const
+    bool Has(const std::string& kind) const
     {
-        std::vector<Words> out;
-        auto [a, b] = lines.equal_range(key);
-        for (auto it = a; it != b; ++it)
-            out.push_back(it->second);
+        return std::any_of(items.begin(), items.end(),
+                           [&](const Item& i) { return i.kind == kind; });
+    }
+    std::vector<Item> All(const std::string& kind) const
+    {
+        std::vector<Item> out;
+        for (const Item& i : items)
+            if (i.kind == kind)
+                out.push_back(i);
         return out;
     }
-    int Int(const std::string& key, int otherwise = 0) const
+    Item First(const std::string& kind) const
     {
-        auto it = lines.find(key);
-        return it == lines.end() || it->second.empty() ? otherwise : std::stoi(it->second[0]);
+        for (const Item& i : items)
+            if (i.kind == kind)
+                return i;
+        return {};
     }
-    static Rect RectAt(const Words& w, std::size_t from)
+    // A field of the program's state line.
+    int State(const std::string& field) const
     {
-        if (w.size() < from + 4)
-            return {};
-        return {std::stoi(w[from]), std::stoi(w[from + 1]), std::stoi(w[from + 2]),
-                std::stoi(w[from + 3])};
+        return static_cast<int>(First("state").Number(field));
     }
-    Rect Frame() const { return Has("frame") ? RectAt(All("frame")[0], 0) : Rect{}; }
-    Rect Client() const { return Has("client") ? RectAt(All("client")[0], 0) : Rect{}; }
-    int Modals() const { return static_cast<int>(lines.count("modal")); }
+    Rect Frame() const { return PlaceOf(First("frame"), "at"); }
+    Rect Client() const { return PlaceOf(First("client"), "at"); }
+    unsigned long FrameXid() const
+    {
+        return static_cast<unsigned long>(First("frame").Number("xid"));
+    }
+    unsigned long InnermostXid() const
+    {
+        return windows.empty() ? 0
+                               : static_cast<unsigned long>(windows.back().window.Number("xid"));
+    }
+    int Modals() const { return static_cast<int>(windows.size()); }
     bool Popup() const { return Has("popup"); }
-    // Whether the innermost dialog or box is the active window, where keys go.
-    bool ModalActive() const
+    // The parts of the scroll bars where they show: side v or h, part up, down, slider,
+    // pageup or pagedown.
+    struct Part {
+        std::string side, name;
+        Rect at;
+    };
+    std::vector<Part> BarParts() const
     {
-        const auto modals = All("modal");
-        return !modals.empty() && modals.back().size() > 6 && modals.back()[6] == "1";
+        std::vector<Part> out;
+        for (const Item& bar : All("bar"))
+            for (const char* name : {"up", "down", "slider", "pageup", "pagedown"})
+                if (bar.Has(name))
+                    out.push_back({bar.Word("side"), name, PlaceOf(bar, name)});
+        return out;
     }
-    bool FrameActive() const
-    {
-        const auto frames = All("frame");
-        return !frames.empty() && frames[0].size() > 4 && frames[0][4] == "1";
-    }
-    // Whether a key pressed now reaches what is open: an open pull-down holds the
-    // keyboard; else the innermost dialog or box, or the main window, must be active (a
-    // window manager or Qt activates a window some time after it shows).
-    bool KeysArrive() const { return Popup() || (Modals() > 0 ? ModalActive() : FrameActive()); }
+    bool MenuBarFocus() const { return First("menubar").Number("focus") != 0; }
 };
 
 class Failure : public std::runtime_error {
@@ -224,14 +246,11 @@ private:
         for (const auto& a : recent_)
             out << "    " << a << "\n";
         out << "  what the viewer reported last:\n";
-        for (const char* key :
-             {"frame", "modal", "control", "popup", "menubar", "focus", "viewMode"})
-            for (const Words& w : last_.All(key)) {
-                out << "    " << key;
-                for (const std::string& word : w)
-                    out << " " << word;
-                out << "\n";
-            }
+        for (const Item& i : last_.items)
+            if (i.kind == "frame" || i.kind == "window" || i.kind == "control" ||
+                i.kind == "popup" || i.kind == "menubar" || i.kind == "focus" || i.kind == "state")
+                out << "    " << i.kind << Fields(i) << "\n";
+        out << "  the X server's keyboard focus: " << FocusName() << "\n";
         const std::string errors = ReadFile(dir_ / "stderr.log");
         if (!errors.empty())
             out << "  the viewer's standard error:\n" << errors.substr(0, 4000) << "\n";
@@ -278,7 +297,10 @@ private:
         struct stat st {};
         stat((dir_ / "TALVO.DAT").c_str(), &st);
         dataTime_ = st.st_mtim;
-        socket_ = (dir_ / "report.sock").string();
+        // The probe's socket, in a folder closed to everyone else.
+        if (::mkdir((dir_ / "probe").c_str(), 0700) != 0)
+            Fail("cannot make the probe's folder");
+        socket_ = (dir_ / "probe" / "socket").string();
     }
 
     void Start()
@@ -290,7 +312,7 @@ private:
         if (pid_ == 0) {
             if (chdir(dir_.c_str()) != 0)
                 _exit(127);
-            setenv("TALVO_TEST_REPORT", socket_.c_str(), 1);
+            setenv("TALVO_PROBE_SOCKET", socket_.c_str(), 1);
             // With the accessibility bridge on, as under a screen reader: the page's
             // objects are made and told on every view the random user goes to.
             setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
@@ -310,8 +332,7 @@ private:
             CheckAlive();
             const auto r = Ask();
             // Started: its window is on the screen and has the keyboard.
-            if (r && r->Has("frame") && r->Has("viewMode") && r->All("frame")[0].size() > 4 &&
-                r->All("frame")[0][4] == "1") {
+            if (r && r->Has("frame") && r->Has("state") && HasKeyboard(r->FrameXid())) {
                 last_ = *r;
                 LoadCatalogue(*r);
                 return;
@@ -328,14 +349,14 @@ private:
     void LoadCatalogue(const struct Report& r)
     {
         catalogue_ = {};
-        for (const Words& w : r.All("bowl"))
-            catalogue_.bowls.insert(Unhex(w[0]));
-        for (const Words& w : r.All("team"))
-            catalogue_.teams.insert(Unhex(w[0]));
-        for (const Words& w : r.All("season"))
-            catalogue_.seasons.insert(std::stoi(w[0]));
-        catalogue_.bowlCount = r.Int("bowlCount");
-        catalogue_.teamCount = r.Int("teamCount");
+        for (const Item& i : r.All("bowl"))
+            catalogue_.bowls.insert(i.Text("name"));
+        for (const Item& i : r.All("team"))
+            catalogue_.teams.insert(i.Text("name"));
+        for (const Item& i : r.All("season"))
+            catalogue_.seasons.insert(static_cast<int>(i.Number("year")));
+        catalogue_.bowlCount = r.State("bowls");
+        catalogue_.teamCount = r.State("teams");
         if (catalogue_.bowlCount == 0)
             Fail("the viewer loaded no bowls from the data file");
     }
@@ -426,6 +447,12 @@ private:
         }
         timeval timeout{PATIENCE.count(), 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        const std::string request = "report\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+            close(fd);
+            return std::nullopt;
+        }
         std::string text;
         char buffer[65536];
         for (;;) {
@@ -443,17 +470,78 @@ private:
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            std::string key;
-            words >> key;
-            Words rest;
-            for (std::string w; words >> w;)
-                rest.push_back(w);
-            if (key != "serial")
+            Item item = talvo_probe::ParseItem(line);
+            if (item.kind == "end")
+                break;
+            if (item.kind != "serial")
                 r.text += line + "\n";
-            r.lines.emplace(key, rest);
+            if (item.kind == "window")
+                r.windows.push_back({item, {}, {}});
+            else if (item.kind == "control" && !r.windows.empty())
+                r.windows.back().controls.push_back(item);
+            else if (item.kind == "item" && !r.windows.empty())
+                r.windows.back().rows.push_back(item);
+            r.items.push_back(std::move(item));
         }
         return r;
+    }
+
+    static std::string Fields(const Item& i)
+    {
+        std::string out;
+        for (const auto& [name, value] : i.fields)
+            out += " " + name + "=" +
+                   (name == "text" || name == "title" ? "\"" + i.Text(name) + "\"" : value);
+        return out;
+    }
+
+    // Whether the X server sends the keys to the window `xid`: its keyboard focus is on
+    // that window or on one inside it.
+    bool HasKeyboard(unsigned long xid)
+    {
+        if (xid == 0)
+            return false;
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        for (Window w = focus; w != None && w != PointerRoot;) {
+            if (w == xid)
+                return true;
+            Window root = None, parent = None;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, w, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            if (w == root)
+                return false;
+            w = parent;
+        }
+        return false;
+    }
+
+    std::string FocusName()
+    {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus == None          ? "none"
+               : focus == PointerRoot ? "pointer root"
+                                      : std::to_string(focus);
+    }
+
+    // Whether a key pressed now reaches what is open: an open pull-down holds the
+    // keyboard; else the innermost dialog or box, or the main window, must have the X
+    // server's keyboard focus (a window manager or Qt gives it a window some time after it
+    // shows).
+    bool ModalActive(const struct Report& r)
+    {
+        return r.Modals() > 0 && HasKeyboard(r.InnermostXid());
+    }
+    bool KeysArrive(const struct Report& r)
+    {
+        return r.Popup() || (r.Modals() > 0 ? ModalActive(r) : HasKeyboard(r.FrameXid()));
     }
 
     // Waits until the viewer has handled every X event sent to it so far: a _NET_WM_PING
@@ -650,11 +738,7 @@ private:
         Pause();
     }
 
-    Window FrameWindow() const
-    {
-        const auto f = last_.All("frame");
-        return f.empty() || f[0].size() < 6 ? 0 : static_cast<Window>(std::stoul(f[0][5]));
-    }
+    Window FrameWindow() const { return static_cast<Window>(last_.FrameXid()); }
 
     void Maximise(bool on)
     {
@@ -721,9 +805,9 @@ private:
         }
     }
 
-    bool IsExit(const Words& menu) const
+    static bool IsExit(const Item& menu)
     {
-        return menu.size() >= 2 && Unhex(menu[1]).find("xit") != std::string::npos;
+        return menu.Text("text").find("xit") != std::string::npos;
     }
 
     void Act()
@@ -787,10 +871,10 @@ private:
         switch (Rand(5)) {
         case 0:
         case 1: {
-            const Words& item =
+            const Item& item =
                 items[static_cast<std::size_t>(Rand(static_cast<int>(items.size())))];
-            const Rect r = Report::RectAt(item, 3);
-            Note("click the pull-down's " + Unhex(item[1]));
+            const Rect r = PlaceOf(item, "at");
+            Note("click the pull-down's " + item.Text("text"));
             Click(r.Cx(), r.Cy());
             break;
         }
@@ -812,8 +896,12 @@ private:
 
     void DialogAction()
     {
-        std::vector<Words> controls = last_.All("control");
-        std::vector<Words> items = last_.All("item");
+        // The innermost dialog's or box's: what is under it takes no input.
+        std::vector<Item> controls, items;
+        if (!last_.windows.empty()) {
+            controls = last_.windows.back().controls;
+            items = last_.windows.back().rows;
+        }
         switch (Rand(12)) {
         case 0:
         case 1: {
@@ -842,12 +930,12 @@ private:
         case 5:
         case 6:
             if (!items.empty()) {
-                const Words& item =
+                const Item& item =
                     items[static_cast<std::size_t>(Rand(static_cast<int>(items.size())))];
-                const Rect r = Report::RectAt(item, 2);
+                const Rect r = PlaceOf(item, "at");
                 const bool twice = Chance(40);
                 Note(std::string(twice ? "double-click" : "click") + " the list's " +
-                     Unhex(item[1]));
+                     item.Text("text"));
                 if (twice)
                     DoubleClick(r.Cx(), r.Cy());
                 else
@@ -858,10 +946,10 @@ private:
         case 7:
         case 8:
             if (!controls.empty()) {
-                const Words& c =
+                const Item& c =
                     controls[static_cast<std::size_t>(Rand(static_cast<int>(controls.size())))];
-                const Rect r = Report::RectAt(c, 3);
-                Note("click the " + c[0] + " " + Unhex(c[2]));
+                const Rect r = PlaceOf(c, "at");
+                Note("click the " + c.Word("kind") + " " + c.Text("text"));
                 Click(r.Cx(), r.Cy());
                 break;
             }
@@ -929,15 +1017,15 @@ private:
         }
         case 12:
         case 13: {
-            std::vector<Words> menus;
-            for (const Words& m : r.All("menu"))
+            std::vector<Item> menus;
+            for (const Item& m : r.All("menu"))
                 if (!IsExit(m))
                     menus.push_back(m);
             if (!menus.empty()) {
-                const Words& m =
+                const Item& m =
                     menus[static_cast<std::size_t>(Rand(static_cast<int>(menus.size())))];
-                const Rect place = Report::RectAt(m, 2);
-                Note("click the menu's " + Unhex(m[1]));
+                const Rect place = PlaceOf(m, "at");
+                Note("click the menu's " + m.Text("text"));
                 Click(place.Cx(), place.Cy());
             }
             break;
@@ -952,10 +1040,10 @@ private:
                             client.y + Rand(std::max(1, client.h)));
                 break;
             }
-            const Words& d = drawn[static_cast<std::size_t>(Rand(static_cast<int>(drawn.size())))];
-            const int x = client.x + std::stoi(d[1]) + 3;
-            const int y = client.y + client.h - std::stoi(d[2]) - 4;
-            Note("double-click \"" + Unhex(d[3]) + "\" at " + std::to_string(x) + "," +
+            const Item& d = drawn[static_cast<std::size_t>(Rand(static_cast<int>(drawn.size())))];
+            const int x = client.x + static_cast<int>(d.Number("x")) + 3;
+            const int y = client.y + client.h - static_cast<int>(d.Number("y")) - 4;
+            Note("double-click \"" + d.Text("text") + "\" at " + std::to_string(x) + "," +
                  std::to_string(y));
             DoubleClick(x, y);
             break;
@@ -963,21 +1051,21 @@ private:
         case 16:
         case 17:
         case 18: {
-            const auto parts = r.All("barpart");
+            const auto parts = r.BarParts();
             if (parts.empty())
                 break;
-            const Words& p = parts[static_cast<std::size_t>(Rand(static_cast<int>(parts.size())))];
-            const Rect place = Report::RectAt(p, 2);
+            const auto& p = parts[static_cast<std::size_t>(Rand(static_cast<int>(parts.size())))];
+            const Rect place = p.at;
             if (place.Empty())
                 break;
-            if (p[1] == "slider" && Chance(70)) {
-                const bool vertical = p[0] == "v";
+            if (p.name == "slider" && Chance(70)) {
+                const bool vertical = p.side == "v";
                 const int by = Between(-300, 300);
-                Note("drag the " + p[0] + " slider by " + std::to_string(by));
+                Note("drag the " + p.side + " slider by " + std::to_string(by));
                 Drag(place.Cx(), place.Cy(), place.Cx() + (vertical ? 0 : by),
                      place.Cy() + (vertical ? by : 0));
             } else {
-                Note("click the " + p[0] + " bar's " + p[1]);
+                Note("click the " + p.side + " bar's " + p.name);
                 Click(place.Cx(), place.Cy());
             }
             break;
@@ -1020,18 +1108,21 @@ private:
     {
         Note("road: Ctrl+Y, 1987, Enter");
         Key(XK_y, ControlMask);
-        Expect(SettledWhen(YearDialogActive).Modals() == 1, "Ctrl+Y did not open the Year dialog");
-        Expect(last_.ModalActive(), "the Year dialog did not become the active window");
+        Expect(SettledWhen([this](const struct Report& x) {
+                   return YearDialogActive(x);
+               }).Modals() == 1,
+               "Ctrl+Y did not open the Year dialog");
+        Expect(ModalActive(last_), "the Year dialog did not become the active window");
         TypeText("1987");
         Key(XK_Return);
         struct Report r = SettledWhen([](const struct Report& x) { return x.Modals() == 0; });
-        Expect(r.Modals() == 0 && r.Int("viewMode") == 1 && r.Int("currentYear") == 1987,
+        Expect(r.Modals() == 0 && r.State("view") == 1 && r.State("year") == 1987,
                "the Year dialog did not show 1987");
 
         Note("road: click Options, Escape, n");
         const auto menus = r.All("menu");
         Expect(!menus.empty(), "no menu bar reported");
-        const Rect options = Report::RectAt(menus[0], 2);
+        const Rect options = PlaceOf(menus[0], "at");
         Click(options.Cx(), options.Cy());
         Expect(SettledWhen([](const struct Report& x) { return x.Popup(); }).Popup(),
                "clicking Options opened no pull-down");
@@ -1040,43 +1131,43 @@ private:
                "Escape did not close the pull-down");
         UntilKeysArrive("the key n");
         Key(XK_n);
-        r = SettledWhen([](const struct Report& x) { return x.Int("currentYear") == 1988; });
-        Expect(r.Int("currentYear") == 1988,
+        r = SettledWhen([](const struct Report& x) { return x.State("year") == 1988; });
+        Expect(r.State("year") == 1988,
                "after Options and Escape the key n did not step the year (year " +
-                   std::to_string(r.Int("currentYear")) + ")");
+                   std::to_string(r.State("year")) + ")");
 
         Note("road: Alt alone, Ctrl+Y, Escape");
         Key(XK_Alt_L);
         Settled();
         Key(XK_y, ControlMask);
-        Expect(SettledWhen(YearDialogActive).Modals() == 1,
+        Expect(SettledWhen([this](const struct Report& x) {
+                   return YearDialogActive(x);
+               }).Modals() == 1,
                "after Alt alone Ctrl+Y did not open the Year dialog");
-        Expect(last_.ModalActive(), "the Year dialog did not become the active window");
+        Expect(ModalActive(last_), "the Year dialog did not become the active window");
         Key(XK_Escape);
         Expect(SettledWhen([](const struct Report& x) { return x.Modals() == 0; }).Modals() == 0,
                "Escape did not close the Year dialog");
 
         Note("road: scroll down, then double-click a bowl name");
-        for (const Words& p : last_.All("barpart"))
-            if (p[0] == "v" && p[1] == "down")
-                for (int i = 0; i < 3; ++i) {
-                    const Rect down = Report::RectAt(p, 2);
-                    Click(down.Cx(), down.Cy());
-                }
-        r = SettledWhen([](const struct Report& x) { return x.Int("scrollLine") == 3; });
-        Expect(r.Int("scrollLine") == 3,
+        for (const auto& p : last_.BarParts())
+            if (p.side == "v" && p.name == "down")
+                for (int i = 0; i < 3; ++i)
+                    Click(p.at.Cx(), p.at.Cy());
+        r = SettledWhen([](const struct Report& x) { return x.State("scrollline") == 3; });
+        Expect(r.State("scrollline") == 3,
                "three clicks on the down arrow did not scroll three lines");
         CheckState(r);
         const Rect client = r.Client();
-        for (const Words& d : r.All("drawn")) {
-            const int x = client.x + std::stoi(d[1]) + 3;
-            const int y = client.y + client.h - std::stoi(d[2]) - 4;
-            if (std::stol(d[0]) != 13 || catalogue_.bowls.count(Unhex(d[3])) == 0 ||
+        for (const Item& d : r.All("drawn")) {
+            const int x = client.x + static_cast<int>(d.Number("x")) + 3;
+            const int y = client.y + client.h - static_cast<int>(d.Number("y")) - 4;
+            if (d.Number("colour") != 13 || catalogue_.bowls.count(d.Text("text")) == 0 ||
                 !OnViewer(x, y) || y < client.y || y >= client.y + client.h)
                 continue;
             DoubleClick(x, y);
-            r = SettledWhen([](const struct Report& x) { return x.Int("viewMode") == 2; });
-            Expect(r.Int("viewMode") == 2 && r.Int("scrollLine") == 0,
+            r = SettledWhen([](const struct Report& x) { return x.State("view") == 2; });
+            Expect(r.State("view") == 2 && r.State("scrollline") == 0,
                    "the double-click did not show the bowl from the top");
             CheckState(r);  // the bars at 0 with the view
             return;
@@ -1088,23 +1179,24 @@ private:
     talvo_test::ViewState StateOf(const struct Report& r) const
     {
         talvo_test::ViewState s;
-        s.viewMode = r.Int("viewMode");
-        s.currentBowl = r.Int("currentBowl");
-        s.currentTeam = r.Int("currentTeam");
-        s.scrollLine = r.Int("scrollLine");
-        s.scrollX = r.Int("scrollX");
-        s.pageWidth = r.Int("pageWidth");
-        s.pickCount = r.Int("pickCount");
-        for (const Words& b : r.All("bar")) {
-            if (b[0] == "v")
-                s.verticalBar = std::stoi(b[1]);
+        s.viewMode = r.State("view");
+        s.currentBowl = r.State("bowl");
+        s.currentTeam = r.State("team");
+        s.scrollLine = r.State("scrollline");
+        s.scrollX = r.State("scrollx");
+        s.pageWidth = r.State("pagewidth");
+        s.pickCount = r.State("picks");
+        for (const Item& b : r.All("bar")) {
+            if (b.Word("side") == "v")
+                s.verticalBar = static_cast<int>(b.Number("pos"));
             else
-                s.horizontalBar = std::stoi(b[1]);
+                s.horizontalBar = static_cast<int>(b.Number("pos"));
         }
-        for (const Words& p : r.All("pick"))
-            s.picks.push_back({std::stoi(p[0]), p[1] == "1", Unhex(p[2])});
-        for (const Words& d : r.All("drawn"))
-            s.drawn.push_back({std::stol(d[0]), Unhex(d[3])});
+        for (const Item& p : r.All("pick"))
+            s.picks.push_back(
+                {static_cast<int>(p.Number("kind")), p.Number("terminated") == 1, p.Text("text")});
+        for (const Item& d : r.All("drawn"))
+            s.drawn.push_back({d.Number("colour"), d.Text("text")});
         return s;
     }
 
@@ -1126,10 +1218,7 @@ private:
             Fail(broken);
     }
 
-    static bool YearDialogActive(const struct Report& x)
-    {
-        return x.Modals() == 1 && x.ModalActive();
-    }
+    bool YearDialogActive(const struct Report& x) { return x.Modals() == 1 && ModalActive(x); }
 
     // Waits until a key pressed now reaches what is open; fails when it never does.
     // A window manager or Qt activates a window soon after it shows, or after a dialog
@@ -1138,15 +1227,15 @@ private:
     // counted, when no window of the viewer has the keyboard a while later.
     void UntilKeysArrive(const std::string& before)
     {
-        const auto arrive = [](const struct Report& x) { return x.KeysArrive(); };
+        const auto arrive = [this](const struct Report& x) { return KeysArrive(x); };
         struct Report r = SettledWhen(arrive, FOCUS_GRACE);
-        if (!r.KeysArrive() && !r.Client().Empty()) {
+        if (!KeysArrive(r) && !r.Client().Empty()) {
             ++focusClicks_;
             Note("no window of the viewer has the keyboard: a click in the main window");
             Click(r.Client().Cx(), r.Client().Cy());
             r = SettledWhen(arrive);
         }
-        if (!r.KeysArrive())
+        if (!KeysArrive(r))
             Fail("before " + before + ": " +
                  (r.Modals() > 0 ? "the innermost dialog or box" : std::string("the main window")) +
                  " did not become the active window within " + Seconds(PATIENCE));
@@ -1156,17 +1245,17 @@ private:
     bool Escapes(int most)
     {
         for (int i = 0; i < most; ++i) {
-            if (last_.Modals() == 0 && !last_.Popup() && last_.Int("menubar", 0) == 0)
+            if (last_.Modals() == 0 && !last_.Popup() && !last_.MenuBarFocus())
                 return true;
             UntilKeysArrive("Escape");
             Note("Escape (closing what is open)");
             const int modals = last_.Modals();
             const bool popup = last_.Popup();
-            const bool menubar = last_.Int("menubar", 0) != 0;
+            const bool menubar = last_.MenuBarFocus();
             Key(XK_Escape);
             SettledWhen([&](const struct Report& x) {
                 return x.Modals() < modals || (popup && !x.Popup()) ||
-                       (menubar && !popup && x.Int("menubar", 0) == 0);
+                       (menubar && !popup && !x.MenuBarFocus());
             });
         }
         return last_.Modals() == 0 && !last_.Popup();
@@ -1197,27 +1286,25 @@ private:
     void KeyProbe(const struct Report& before)
     {
         ++keyProbes_;
-        const int mode = before.Int("viewMode");
+        const int mode = before.State("view");
         if (mode >= 1 && mode <= 3) {
-            const char* field = mode == 1   ? "currentYear"
-                                : mode == 2 ? "currentBowl"
-                                            : "currentTeam";
+            const char* field = mode == 1 ? "year" : mode == 2 ? "bowl" : "team";
             const int count = mode == 1   ? static_cast<int>(catalogue_.seasons.size())
                               : mode == 2 ? catalogue_.bowlCount
                                           : catalogue_.teamCount;
             UntilKeysArrive("the key n");
             Note("probe: key n");
             Key(XK_n);
-            const int was = before.Int(field);
+            const int was = before.State(field);
             const struct Report after = SettledWhen([&](const struct Report& x) {
-                return x.Modals() > 0 || x.Int(field) != was || count <= 1;
+                return x.Modals() > 0 || x.State(field) != was || count <= 1;
             });
             if (after.Modals() > 0)
                 return;  // the step showed a refused season's box: the keys arrived
-            if (count > 1 && after.Int(field) == before.Int(field))
+            if (count > 1 && after.State(field) == before.State(field))
                 Fail(std::string("the key n did not reach the program: ") + field + " stayed " +
-                     std::to_string(before.Int(field)) +
-                     (before.Int("menubar") ? " (the menu bar held the keyboard)" : ""));
+                     std::to_string(before.State(field)) +
+                     (before.MenuBarFocus() ? " (the menu bar held the keyboard)" : ""));
             CheckState(after);
             Note("probe: key p");
             Key(XK_p);
@@ -1227,11 +1314,12 @@ private:
         UntilKeysArrive("Ctrl+Y");
         Note("probe: Ctrl+Y");
         Key(XK_y, ControlMask);
-        const struct Report after = SettledWhen(YearDialogActive);
+        const struct Report after =
+            SettledWhen([this](const struct Report& x) { return YearDialogActive(x); });
         if (after.Modals() != 1)
             Fail("Ctrl+Y did not open the Year dialog" +
-                 std::string(before.Int("menubar") ? " (the menu bar held the keyboard)" : ""));
-        if (!after.ModalActive())
+                 std::string(before.MenuBarFocus() ? " (the menu bar held the keyboard)" : ""));
+        if (!ModalActive(after))
             Fail("the Year dialog did not become the active window within " + Seconds(PATIENCE));
         Note("probe: Escape");
         Key(XK_Escape);

@@ -2,6 +2,7 @@
 // prints, as text, what the main window showed.
 #include "app/talvo.h"
 #include "catalogue/catalogue.h"
+#include "escape/escape.h"
 #include "platform/core/core.h"
 #include "platform/headless/headless.h"
 #include "state/display_state.h"
@@ -86,20 +87,10 @@ Exit status: 0 when the script ran, 2 for a bad command line or script.
 
 std::string Quote(const char* text)
 {
-    std::string out = "\"";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (*p == '"' || *p == '\\') {
-            out += '\\';
-            out += static_cast<char>(*p);
-        } else if (*p < 0x20 || *p >= 0x7F) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", *p);
-            out += hex;
-        } else {
-            out += static_cast<char>(*p);
-        }
-    }
-    return out + "\"";
+    return '"' +
+           escape::Escaped(text,
+                           {.nonAscii = true, .backslash = true, .quote = true, .upper = true}) +
+           '"';
 }
 
 std::string Quote(const std::string& text) { return Quote(text.c_str()); }

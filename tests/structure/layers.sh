@@ -1,32 +1,94 @@
 #!/usr/bin/env bash
-# Folders must include one way: no folder includes a header of a folder that (directly
-# or through others) includes one of its own. Prints the folder graph's loops and fails
-# when there is one.
+# The folders of the sources are layers, and each may include only from the folders
+# below it that the table here names (its own files always). Every include names its
+# folder from the top of the tree ("catalogue/catalogue.h"), so a line shows the layer
+# it reaches into. Prints FILE:LINE for each include that breaks the order, names no
+# file from the top of the tree, or sits in a folder the table does not know; fails when
+# there is one.
+#
+#   layers.sh SOURCE_DIR
 set -euo pipefail
 top=${1:?usage: layers.sh SOURCE_DIR}
 cd "$top"
-sources=$(find . -path ./build -prune -o -path ./.git -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort)
+set -f  # the table's "*" is no pattern
 
-declare -A home   # header name -> the folders that hold a file of that name
-for f in $sources; do
-  home[$(basename "$f")]+="$(dirname "$f") "
-done
+# A folder, and the folders it may include from; "*" for anything in the tree. A file
+# belongs to the longest folder here that holds it.
+declare -A may=(
+  [escape]=""
+  [codepage]=""
+  [catalogue]="escape"
+  [platform/api]=""
+  [platform/core]="platform/api"
+  [platform/headless]="platform/core platform/api escape"
+  [platform/qt]="platform/core platform/api codepage"
+  [state]="platform/api"
+  [views]="state catalogue platform/api"
+  [dialogs]="state catalogue platform/api"
+  [app]="views dialogs state catalogue platform/api escape"
+  [tools]="catalogue codepage escape"
+  [tests]="*"
+  [bench]="*"
+  [fuzz]="*"
+)
 
-edges=$(for f in $sources; do
-  d=$(dirname "$f")
-  sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" | while read -r h; do
-    [ -f "$d/$h" ] && continue                  # a header beside the includer
-    for o in ${home[$(basename "$h")]:-}; do
-      [ "$o" != "$d" ] && echo "$d $o"
-    done
-  done
-done | sort -u)
-
-[ -n "$edges" ] || { echo "layers.sh: no includes across folders found under $top" >&2; exit 1; }
-echo "$(echo "$edges" | wc -l) folder-to-folder include edges"
-if ! loops=$(echo "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
-  echo "folders that include each other in a circle:" >&2
+# The table itself is an order: no folder reaches itself through others.
+order=$(for f in "${!may[@]}"; do
+  for o in ${may[$f]}; do [ "$o" = "*" ] || echo "$o $f"; done
+done)
+if ! loops=$(tsort <<<"$order" 2>&1 >/dev/null) || [ -n "$loops" ]; then
+  echo "layers.sh: the table of layers has a circle:" >&2
   echo "$loops" >&2
   exit 1
 fi
-echo "no folder includes from a folder that includes from it"
+
+folder_of() {
+  local d=$1
+  while [ "$d" != "." ]; do
+    [ -n "${may[$d]+set}" ] && { echo "$d"; return; }
+    d=$(dirname "$d")
+  done
+}
+
+# The fixture of tests/structure is a tree of its own, with a broken include on purpose.
+mapfile -t sources < <(find . \( -path ./build -o -path './build*' -o -path ./.git \
+                                 -o -path ./tests/structure/fixture \) -prune -o \
+                            -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+[ ${#sources[@]} -gt 0 ] || { echo "layers.sh: no sources under $top" >&2; exit 1; }
+
+broken=0
+includes=0
+for f in "${sources[@]}"; do
+  from=$(folder_of "$(dirname "$f")")
+  if [ -z "$from" ]; then
+    echo "$f: in no folder of the table of layers (tests/structure/layers.sh)"
+    broken=$((broken + 1))
+    continue
+  fi
+  while IFS=: read -r line header; do
+    includes=$((includes + 1))
+    if [ ! -f "$header" ]; then
+      echo "$f:$line: \"$header\" names no file from the top of the tree"
+      broken=$((broken + 1))
+      continue
+    fi
+    to=$(folder_of "$(dirname "$header")")
+    [ "$to" = "$from" ] && continue
+    ok=0
+    for o in ${may[$from]}; do
+      [ "$o" = "*" ] || [ "$o" = "$to" ] && ok=1
+    done
+    if [ $ok -eq 0 ]; then
+      echo "$f:$line: includes $header, of ${to:-no layer}; $from may include only from: ${may[$from]:-nothing}"
+      broken=$((broken + 1))
+    fi
+  done < <(awk '/^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
+                  h = $0; sub(/^[^"]*"/, "", h); sub(/".*/, "", h); print FNR ":" h }' "$f")
+done
+
+if [ $broken -gt 0 ]; then
+  echo "layers.sh: $broken include(s) break the order of the layers" >&2
+  exit 1
+fi
+[ $includes -gt 0 ] || { echo "layers.sh: no includes found under $top" >&2; exit 1; }
+echo "${#sources[@]} sources, $includes includes, each in the order of the layers"

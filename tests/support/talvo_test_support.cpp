@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "escape/escape.h"
+
 namespace talvo_test {
 
 TempDir::TempDir(const std::string& prefix, Cwd cwd)
@@ -115,17 +117,10 @@ std::string Lines(const std::vector<std::string>& lines)
 
 std::string Printable(const std::string& text)
 {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return '"' + out + '"';
+    return '"' +
+           escape::Escaped(text,
+                           {.nonAscii = true, .backslash = true, .quote = true, .upper = true}) +
+           '"';
 }
 
 bool IsYearText(const std::string& text)
