@@ -21,7 +21,8 @@ run_tests() {
   shift
   dir=build/$(echo "$type" | tr '[:upper:]' '[:lower:]')
   echo "== $type build in $dir"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DTALVO_WERROR=ON "$@" >/dev/null
+  # The tests on, whatever an earlier configuration of the folder chose.
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DTALVO_WERROR=ON -DTALVO_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   # The results, with each test's output, also in $dir/ctest-results.xml (JUnit).
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit ctest-results.xml
