@@ -452,23 +452,29 @@ def main():
     double_click(rows[0][1])
     start = speech.mark
     wait_until("the page to be the view of %r" % bowl, lambda: find_page().get_name() == bowl)
-    # Until Orca says the name or its log shows it taken unsaid; Orca writes its log out
-    # in blocks, and each echoed key writes more of it.
+    # No key until Orca has said the name or its log shows it taken unsaid: a key
+    # pressed while the name is on its way to the speech server stops it unspoken.
     unsaid = "to [panel | %s]. Notify: False" % bowl
+    end = time.monotonic() + TIMEOUT
     taken = []
-    for _ in range(20):
-        if any(bowl in s for s in speech.lines()[start:]):
-            break
+    while not any(bowl in s for s in speech.lines()[start:]) and time.monotonic() < end:
         taken = orca_log.since(logged, unsaid)
         if taken:
             break
+        time.sleep(0.05)
+    # Orca writes its log out in blocks, and each echoed key writes more of it.
+    for _ in range(20):
+        if taken or any(bowl in s for s in speech.lines()[start:]):
+            break
         press(speech, "Escape")
         speech.wait_for("escape")
+        taken = orca_log.since(logged, unsaid)
     press(speech, "Escape")  # what was said up to its echo is what the jump made
     speech.wait_for("escape")
     heard = [s for s in speech.lines()[start:speech.mark] if s.strip() != "escape"]
     if not any(bowl in s for s in heard):
-        check(taken, "after a double-click on %r Orca said %r, and its log shows no reason" % (rows[0][1], heard))
+        check(taken, "after a double-click on %r Orca said %r, and its log shows no reason; what it"
+              " sent to speech: %r" % (rows[0][1], heard, orca_log.since(logged, "SPEECH OUTPUT")))
         print("orca: after a double-click on %r Orca made the new page its focus unannounced,"
               " on the second press: %r" % (rows[0][1], taken[0]))
     else:
