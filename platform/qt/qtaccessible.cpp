@@ -121,6 +121,19 @@ public:
     bool Shows(const QRect& widgetRect) const { return widgetRect.intersects(Widget()->rect()); }
 };
 
+// The state of a read-only object of the page whose texts lie in box (the client widget's
+// coordinates): invalid once its page has gone, not showing where it is outside the window.
+QAccessible::State PageObjectState(const PageParts* page, const QRect& box)
+{
+    QAccessible::State s;
+    s.readOnly = true;
+    if (page == nullptr)
+        s.invalid = true;
+    else if (!page->Shows(box))
+        s.offscreen = s.invisible = true;
+    return s;
+}
+
 // The link a drawn name is: inside its cell.
 class LinkAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -215,18 +228,11 @@ public:
     QAccessible::Role role() const override { return role_; }
     QAccessible::State state() const override
     {
-        QAccessible::State s;
-        s.readOnly = true;
-        if (page_ == nullptr) {
-            s.invalid = true;
-            return s;
-        }
         QRect r;
-        for (const std::size_t op : ops_)
-            r = r.united(page_->WidgetBox(op));
-        if (!page_->Shows(r))
-            s.offscreen = s.invisible = true;
-        return s;
+        if (page_ != nullptr)
+            for (const std::size_t op : ops_)
+                r = r.united(page_->WidgetBox(op));
+        return PageObjectState(page_, r);
     }
 
 private:
@@ -297,17 +303,11 @@ public:
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override
     {
-        QAccessible::State s;
-        s.readOnly = true;
-        if (page_ == nullptr) {
-            s.invalid = true;
-            return s;
-        }
         // A text drawn outside the window (the page goes on below or to the right), or
-        // none: not showing.
-        if (op_ < 0 || !page_->Shows(page_->WidgetBox(std::size_t(op_))))
-            s.offscreen = s.invisible = true;
-        return s;
+        // none (an empty box): not showing.
+        const QRect box =
+            page_ != nullptr && op_ >= 0 ? page_->WidgetBox(std::size_t(op_)) : QRect();
+        return PageObjectState(page_, box);
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
