@@ -180,11 +180,11 @@ echo "== scripts/test.sh in the clean system ($commit, as $([ "$user" -eq 1 ] &&
 log=$work/test.log
 run=(/usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "HOME=$home")
 [ -z "$jobs" ] || run+=("JOBS=$jobs")
-spec=()
-[ "$user" -eq 0 ] || spec=(--userspec=tester:tester)
+as_user=()
+[ "$user" -eq 0 ] || as_user=(--userspec=tester:tester)
 # In the background, so that a signal to this script stops the run at once (the trap
 # stops what runs in the clean system).
-chroot "${spec[@]}" "$root" "${run[@]}" /bin/bash -c 'cd ~/talvo && scripts/test.sh; status=$?
+chroot "${as_user[@]}" "$root" "${run[@]}" /bin/bash -c 'cd ~/talvo && scripts/test.sh; status=$?
   echo "== scripts/test.sh ended with status $status"; exit $status' \
   > >(tee "$log") 2>&1 &
 set +e
