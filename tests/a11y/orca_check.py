@@ -17,18 +17,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_check import season_rows  # noqa: E402
+from atspi_check import Failure, check, season_rows  # noqa: E402
 
 TIMEOUT = 60.0
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Speech:
