@@ -1,7 +1,8 @@
 // What assistive technology reads of the client windows: each client widget is a pane
 // named after its view, holding the page its last paint drew as text, one line a drawn
 // line, and as a table of its rows, the tagged texts links whose action double-clicks
-// them; and what it reads of the frame's menu items. Internal to the Qt driver.
+// them (qtaccessible.cpp, the objects in qtpageaccessible.h); and what it reads of the
+// frame's menu items (qtmenuaccessible.cpp). Internal to the Qt driver.
 #pragma once
 
 #include "platform/core/core.h"
