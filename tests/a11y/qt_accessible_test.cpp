@@ -429,7 +429,7 @@ TEST_F(AccessibleTest, DialogEntryAndListAreNamedByTheirLabels)
           [&] { WinDlgBox(HWND_DESKTOP, client_, FillingProc, 0, PICK_DIALOG, nullptr); });
 }
 
-TEST_F(AccessibleTest, MessageBoxIsReadWithItsCaptionAndText)
+TEST_F(AccessibleTest, MessageBoxIsReadWithItsCaptionAndItsTextOnce)
 {
     Drive({Until([] {
                return qobject_cast<QMessageBox*>(qtdriver::WidgetFor(winsys::ActiveModal())) !=
@@ -439,12 +439,116 @@ TEST_F(AccessibleTest, MessageBoxIsReadWithItsCaptionAndText)
                QWidget* box = qtdriver::WidgetFor(winsys::ActiveModal());
                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
                EXPECT_EQ(iface->text(QAccessible::Name), "2005");
-               EXPECT_EQ(iface->text(QAccessible::Description),
-                         "No bowl games on file for this year");
+               // The text is the box's label; a description saying it again is read too.
+               int texts = 0;
+               for (int i = 0; i < iface->childCount(); ++i)
+                   texts += iface->child(i)->text(QAccessible::Name) ==
+                            "No bowl games on file for this year";
+               EXPECT_EQ(texts, 1);
+               EXPECT_EQ(iface->text(QAccessible::Description), "");
                winsys::input::MessageBoxAnswered(winsys::ActiveModal(), MBID_OK);
            })},
           [&] {
               WinMessageBox(HWND_DESKTOP, client_, "No bowl games on file for this year", "2005", 1,
                             MB_OK | MB_ICONEXCLAMATION);
           });
+}
+
+namespace {
+
+QAccessibleInterface* Accessible(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+QLabel* LabelShowing(QWidget* dialog, const QString& text)
+{
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(AccessibleTest, EntryFieldIsOneRunOfItsWholeTextAndItsEditsReachTheWindow)
+{
+    HWND entryWindow = NULLHANDLE;
+    QLineEdit* entry = nullptr;
+    Drive({Until([] { return winsys::ActiveModal() != NULLHANDLE; }), Do([&] {
+               entry = qtdriver::WidgetFor(winsys::ActiveModal())->findChild<QLineEdit*>();
+               ASSERT_NE(entry, nullptr);
+               entryWindow = qtdriver::HandleOf(entry);
+               QAccessibleTextInterface* text = Accessible(entry)->textInterface();
+               ASSERT_NE(text, nullptr);
+               EXPECT_EQ(text->text(0, text->characterCount()), "19");
+               // A reader builds the field's line from its runs of attributes: one run over
+               // the whole text, from any offset in it (Qt's own gives an empty run at
+               // each, read as "1").
+               for (int offset = 0; offset <= 2; ++offset) {
+                   SCOPED_TRACE(offset);
+                   int start = -1, end = -1;
+                   text->attributes(offset, &start, &end);
+                   EXPECT_EQ(start, 0);
+                   EXPECT_EQ(end, 2);
+               }
+               entry->selectAll();
+               QTest::keyClicks(entry, "Rose");
+           }),
+           Until([&] { return winsys::Find(entryWindow)->text == "Rose"; }), Do([&] {
+               QAccessibleTextInterface* text = Accessible(entry)->textInterface();
+               int start = -1, end = -1;
+               text->attributes(3, &start, &end);
+               EXPECT_EQ(end - start, 4);
+               // An edit a reader makes is an edit of the user's: the window has it.
+               Accessible(entry)->editableTextInterface()->replaceText(0, 4, "Iowa");
+           }),
+           Until([&] { return winsys::Find(entryWindow)->text == "Iowa"; }),
+           Do([] { winsys::input::Close(winsys::ActiveModal()); })},
+          [&] { WinDlgBox(HWND_DESKTOP, client_, FillingProc, 0, PICK_DIALOG, nullptr); });
+}
+
+TEST_F(AccessibleTest, TextsOnOneLineReadAsThatLineAndShortLooseTextsDescribeTheDialog)
+{
+    struct Case {
+        ULONG dialog;
+        const char* description;
+    };
+    // A dialog of short texts is described by them (a reader speaks longer ones by
+    // themselves); the texts that label a field or a list are the field's and the list's.
+    const Case cases[] = {{LINES_DIALOG, ""}, {ABOUT_DIALOG, "TALVO"}, {PICK_DIALOG, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        Drive({Until([] { return winsys::ActiveModal() != NULLHANDLE; }), Do([&] {
+                   QWidget* dialog = qtdriver::WidgetFor(winsys::ActiveModal());
+                   EXPECT_EQ(Accessible(dialog)->role(), QAccessible::Dialog);
+                   EXPECT_EQ(Accessible(dialog)->text(QAccessible::Description), c.description);
+                   if (c.dialog == LINES_DIALOG) {
+                       // The line's first text carries the line, left to right; the hint
+                       // beside it is read with it, not again on its own.
+                       QAccessibleInterface* line =
+                           Accessible(LabelShowing(dialog, "   -   by year"));
+                       QAccessibleInterface* hint = Accessible(LabelShowing(dialog, "(ctrl-y)"));
+                       ASSERT_NE(line, nullptr);
+                       ASSERT_NE(hint, nullptr);
+                       EXPECT_EQ(line->text(QAccessible::Name), "   -   by year (ctrl-y)");
+                       EXPECT_FALSE(line->state().invisible);
+                       EXPECT_TRUE(hint->state().invisible);
+                       EXPECT_TRUE(hint->state().offscreen);
+                       QAccessibleInterface* heading =
+                           Accessible(LabelShowing(dialog, "Keys of the views"));
+                       EXPECT_EQ(heading->text(QAccessible::Name), "Keys of the views");
+                       EXPECT_FALSE(heading->state().invisible);
+                   }
+                   if (c.dialog == PICK_DIALOG) {
+                       // Still the label of its field, for readers that follow that.
+                       QAccessibleInterface* label = Accessible(LabelShowing(dialog, "Name:"));
+                       const auto labelled = label->relations(QAccessible::Labelled);
+                       ASSERT_EQ(labelled.size(), 1);
+                       EXPECT_EQ(labelled.front().first->object(), dialog->findChild<QLineEdit*>());
+                   }
+                   winsys::input::Close(winsys::ActiveModal());
+               })},
+              [&] { WinDlgBox(HWND_DESKTOP, client_, FillingProc, 0, c.dialog, nullptr); });
+    }
 }
