@@ -33,15 +33,16 @@ std::set<const QWidget*>& Renewing()
     return renewing;
 }
 
-// Tells assistive technology where the keyboard focus is: the focused link, else the page.
+// Tells assistive technology where the keyboard focus is: on the focused text (a link, or
+// what is said after the rows), else on the page.
 void TellFocus(QWidget* client, const winsys::Window& window)
 {
     if (!QAccessible::isActive() || !client->hasFocus())
         return;
     if (PageAccessible* page = PageAccessible::Of(client)) {
         page->Painted(window);
-        if (LinkAccessible* link = page->FocusedLinkObject()) {
-            QAccessibleEvent focus(link, QAccessible::Focus);
+        if (QAccessibleInterface* focused = page->FocusedObject()) {
+            QAccessibleEvent focus(focused, QAccessible::Focus);
             QAccessible::updateAccessibility(&focus);
             return;
         }

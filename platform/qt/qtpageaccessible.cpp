@@ -108,14 +108,14 @@ void* PageAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
-LinkAccessible* PageAccessible::FocusedLinkObject() const
+QAccessibleInterface* PageAccessible::FocusedObject() const
 {
     Build();
     const winsys::Window* w = winsys::Find(hwnd_);
     const winsys::DrawOp* op = w != nullptr ? winsys::FocusedLink(*w) : nullptr;
     if (op == nullptr || table_ == nullptr)
         return nullptr;
-    return table_->LinkOf(std::size_t(op - w->drawing.data()));
+    return table_->FocusOf(std::size_t(op - w->drawing.data()));
 }
 
 void PageAccessible::Painted(const winsys::Window& window)
@@ -127,6 +127,7 @@ void PageAccessible::Painted(const winsys::Window& window)
         return;
     const bool had = table_ != nullptr;
     page_ = ReadPageOf(window);
+    caret_ = 0;
     if (page_.HasTable() && had) {
         table_->Fill(page_);
         QAccessibleTableModelChangeEvent reset(table_,

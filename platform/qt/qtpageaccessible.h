@@ -116,12 +116,15 @@ private:
 };
 
 // A title of the page outside its rows: the table's caption, a column's header, what
-// is said after the rows. Part of the table, not one of its cells.
+// is said after the rows. Part of the table, not one of its cells. What is said after
+// the rows takes the keyboard focus, as Tab reaches it after the links.
 class LabelAccessible final : public QAccessibleInterface {
 public:
     LabelAccessible(PageParts* page, QAccessibleInterface* table, QAccessible::Role role,
-                    QString name, std::vector<std::size_t> ops);
+                    QString name, std::vector<std::size_t> ops, bool focusable = false);
     void Detach() { page_ = nullptr; }
+    // One of its texts is the drawn text `op`, and it can take the focus.
+    bool Focusable(std::size_t op) const;
 
     bool isValid() const override { return page_ != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -145,6 +148,7 @@ private:
     QAccessible::Role role_;
     QString name_;
     std::vector<std::size_t> ops_;
+    bool focusable_;
 };
 
 // A cell of the table: one drawn text, or none where a row has no text in the column.
@@ -207,7 +211,9 @@ public:
     // The cells of the page now shown.
     void Fill(const Page& page);
     void Detach();
-    LinkAccessible* LinkOf(std::size_t op) const;
+    // The object that takes the keyboard focus when the drawn text `op` has it: its
+    // link, or what is said after the rows; nullptr for none.
+    QAccessibleInterface* FocusOf(std::size_t op) const;
 
     bool isValid() const override { return page_ != nullptr; }
     QObject* object() const override { return nullptr; }
@@ -282,12 +288,13 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
-    QAccessibleInterface* focusChild() const override { return FocusedLinkObject(); }
+    QAccessibleInterface* focusChild() const override { return FocusedObject(); }
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
-    // The link object of the focused link, or nullptr.
-    LinkAccessible* FocusedLinkObject() const;
+    // The object of the text that has the keyboard focus (a link, or what is said after
+    // the rows), or nullptr.
+    QAccessibleInterface* FocusedObject() const;
 
     // A new record: the same page moved (nothing to tell: places are read from the
     // record), or a new page, told as a new model of the table.
@@ -303,7 +310,9 @@ public:
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
     int cursorPosition() const override;
-    void setCursorPosition(int) override {}
+    // A reader puts the caret where it stopped reading (Say All): the page scrolls that
+    // line into view, as the arrow keys would.
+    void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override;
@@ -324,8 +333,10 @@ public:
 private:
     static std::map<const QWidget*, PageAccessible*>& Pages();
     static bool ByLine(QAccessible::TextBoundaryType boundary);
-    int LineAt(int offset) const;
-    QString LineText(int line, int* startOffset, int* endOffset) const;
+    int LineAt(int offset) const;  // the drawn line an offset lies in
+    // A drawn line's text as the boundary (ByLine) takes it, without the line's end.
+    QString LineText(int line, QAccessible::TextBoundaryType boundary, int* startOffset,
+                     int* endOffset) const;
     // Where each character of the text stands in the widget, from the last record: a
     // text's characters by their advances; a line's end nowhere.
     const std::vector<QRect>& Characters() const;
@@ -338,6 +349,7 @@ private:
     HWND hwnd_;
     const QWidget* key_;
     mutable Page page_;
+    mutable int caret_ = 0;  // where a reader put the caret on this page
     mutable bool built_ = false;
     TableAccessible* table_ = nullptr;
     mutable std::vector<QRect> characters_;

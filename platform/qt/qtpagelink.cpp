@@ -47,7 +47,7 @@ QAccessible::State LinkAccessible::state() const
     s.linked = true;
     s.focusable = true;
     const PageAccessible* pane = PageAccessible::Of(page_->Widget());
-    s.focused = pane != nullptr && pane->FocusedLinkObject() == this && page_->Widget()->hasFocus();
+    s.focused = pane != nullptr && pane->FocusedObject() == this && page_->Widget()->hasFocus();
     return s;
 }
 

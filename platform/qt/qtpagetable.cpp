@@ -3,16 +3,41 @@
 // caption and column headers, what stands below them its description.
 #include "platform/qt/qtpageaccessible.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <map>
 
 namespace qtdriver {
+namespace {
+
+// A link is named by its text without the colon that ends it on the page: the season
+// "1987:" is the link "1987", as a reader says what it opens.
+QString LinkName(QString text)
+{
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+}  // namespace
 
 // ------------------------------------------------------------------- labels
 LabelAccessible::LabelAccessible(PageParts* page, QAccessibleInterface* table,
-                                 QAccessible::Role role, QString name, std::vector<std::size_t> ops)
-    : page_(page), table_(table), role_(role), name_(std::move(name)), ops_(std::move(ops))
+                                 QAccessible::Role role, QString name, std::vector<std::size_t> ops,
+                                 bool focusable)
+    : page_(page),
+      table_(table),
+      role_(role),
+      name_(std::move(name)),
+      ops_(std::move(ops)),
+      focusable_(focusable)
 {
+}
+
+bool LabelAccessible::Focusable(std::size_t op) const
+{
+    return focusable_ && std::find(ops_.begin(), ops_.end(), op) != ops_.end();
 }
 
 QString LabelAccessible::text(QAccessible::Text t) const
@@ -34,7 +59,16 @@ QRect LabelAccessible::rect() const
     return page_ != nullptr ? page_->ScreenRect(Box()) : QRect();
 }
 
-QAccessible::State LabelAccessible::state() const { return PageObjectState(page_, Box()); }
+QAccessible::State LabelAccessible::state() const
+{
+    QAccessible::State s = PageObjectState(page_, Box());
+    if (!focusable_ || page_ == nullptr)
+        return s;
+    s.focusable = true;
+    const PageAccessible* pane = PageAccessible::Of(page_->Widget());
+    s.focused = pane != nullptr && pane->FocusedObject() == this && page_->Widget()->hasFocus();
+    return s;
+}
 
 // -------------------------------------------------------------------- cells
 CellAccessible::CellAccessible(PageParts* page, QAccessibleInterface* table, int row, int column,
@@ -118,12 +152,12 @@ void TableAccessible::Detach()
         l->Detach();
 }
 
-LinkAccessible* TableAccessible::LinkOf(std::size_t op) const
+QAccessibleInterface* TableAccessible::FocusOf(std::size_t op) const
 {
     for (CellAccessible* c : cells_)
         if (c->Link() != nullptr && c->Link()->Op() == op)
             return c->Link();
-    return nullptr;
+    return summary_ != nullptr && summary_->Focusable(op) ? summary_ : nullptr;
 }
 
 QAccessibleInterface* TableAccessible::childAt(int x, int y) const
@@ -191,9 +225,9 @@ QAccessibleInterface* TableAccessible::cellAt(int row, int column) const
 QString TableAccessible::columnDescription(int column) const
 {
     QAccessibleInterface* cell = cellAt(0, column);
-    const QList<QAccessibleInterface*> headers = cell != nullptr
-                                                     ? cell->tableCellInterface()->columnHeaderCells()
-                                                     : QList<QAccessibleInterface*>{};
+    const QList<QAccessibleInterface*> headers =
+        cell != nullptr ? cell->tableCellInterface()->columnHeaderCells()
+                        : QList<QAccessibleInterface*>{};
     return headers.isEmpty() ? QString() : headers.front()->text(QAccessible::Name);
 }
 
@@ -227,8 +261,10 @@ void TableAccessible::Fill(const Page& page)
             ops.insert(ops.end(), lines[i].texts.begin(), lines[i].texts.end());
         return ops;
     };
-    const auto label = [&](QAccessible::Role role, QString name, std::vector<std::size_t> ops) {
-        auto* l = new LabelAccessible(page_, this, role, std::move(name), std::move(ops));
+    const auto label = [&](QAccessible::Role role, QString name, std::vector<std::size_t> ops,
+                           bool focusable = false) {
+        auto* l =
+            new LabelAccessible(page_, this, role, std::move(name), std::move(ops), focusable);
         labels_.push_back(l);
         return l;
     };
@@ -237,7 +273,7 @@ void TableAccessible::Fill(const Page& page)
     const std::size_t after = t.firstRow + t.rows;
     if (after < lines.size())
         summary_ = label(QAccessible::StaticText, page.Lines(after, lines.size()),
-                         opsOf(after, lines.size()));
+                         opsOf(after, lines.size()), true);
     std::map<int, LabelAccessible*> headers;
     for (const int op : t.columnHeader)
         if (op >= 0 && headers.count(op) == 0)
@@ -256,7 +292,8 @@ void TableAccessible::Fill(const Page& page)
             auto* cell = new CellAccessible(page_, this, int(r), int(c), op, name,
                                             h >= 0 ? headers[h] : nullptr);
             if (op >= 0 && w != nullptr && w->drawing[std::size_t(op)].tag != 0)
-                cell->SetLink(new LinkAccessible(page_, cell, std::size_t(op), name, row));
+                cell->SetLink(
+                    new LinkAccessible(page_, cell, std::size_t(op), LinkName(name), row));
             cells_.push_back(cell);
         }
     }

@@ -1,5 +1,6 @@
 // The page's text for assistive technology: the record read as lines of shown texts,
 // and the pane's text interface over them, with where each character shows.
+#include "platform/qt/qtclient.h"
 #include "platform/qt/qtinternal.h"
 #include "platform/qt/qtpageaccessible.h"
 
@@ -51,21 +52,54 @@ Page ReadPageOf(const winsys::Window& window)
     return page;
 }
 
-// At the line of the focused name, else at the top of the page: where reading on
-// starts.
+// At the line of the focused name, else where a reader last put it (the top of the
+// page at first): where reading on starts.
 int PageAccessible::cursorPosition() const
 {
     Build();
     const winsys::Window* w = winsys::Find(hwnd_);
     const winsys::DrawOp* op = w != nullptr ? winsys::FocusedLink(*w) : nullptr;
     if (op == nullptr)
-        return 0;
+        return caret_;
     const std::size_t index = std::size_t(op - w->drawing.data());
     const auto& lines = page_.reading.lines;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (std::find(lines[i].texts.begin(), lines[i].texts.end(), index) != lines[i].texts.end())
             return page_.lineStart[i];
     return 0;
+}
+
+void PageAccessible::setCursorPosition(int position)
+{
+    Build();
+    const winsys::Window* w = winsys::Find(hwnd_);
+    if (w == nullptr || page_.lines.empty())
+        return;
+    caret_ = std::clamp(position, 0, int(page_.text.size()) - 1);
+    // The line's height in the window, from its texts' boxes.
+    const winsys::PageLine& line = page_.reading.lines[std::size_t(LineAt(caret_))];
+    LONG top = 0, bottom = 0;
+    for (std::size_t i = 0; i < line.texts.size(); ++i) {
+        const RECTL box = winsys::TextBox(*w, w->drawing[line.texts[i]]);
+        top = i == 0 ? box.yTop : std::max(top, box.yTop);
+        bottom = i == 0 ? box.yBottom : std::min(bottom, box.yBottom);
+    }
+    const LONG step = std::max<LONG>(winsys::TheDriver().QueryFontMetrics(*w).lMaxBaselineExt, 1);
+    USHORT command = 0;
+    LONG lines = 0;
+    if (bottom < 0) {
+        command = SB_LINEDOWN;
+        lines = (-bottom + step - 1) / step;
+    } else if (top > w->cy) {
+        command = SB_LINEUP;
+        lines = (top - w->cy + step - 1) / step;
+    }
+    const HWND bar = FrameBar(w->parent, true);
+    const winsys::Window* b = winsys::Find(bar);
+    if (command == 0 || b == nullptr || !b->enabled)
+        return;
+    for (LONG i = 0; i < lines; ++i)
+        winsys::input::ScrollBar(bar, command, 0);
 }
 
 QString PageAccessible::text(int startOffset, int endOffset) const
@@ -83,7 +117,7 @@ QString PageAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType b
     Build();
     if (!ByLine(boundary))
         return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
-    return LineText(LineAt(offset), startOffset, endOffset);
+    return LineText(LineAt(offset), boundary, startOffset, endOffset);
 }
 
 QString PageAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
@@ -92,7 +126,7 @@ QString PageAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryTy
     Build();
     if (!ByLine(boundary))
         return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset, endOffset);
-    return LineText(LineAt(offset) - 1, startOffset, endOffset);
+    return LineText(LineAt(offset) - 1, boundary, startOffset, endOffset);
 }
 
 QString PageAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
@@ -101,7 +135,7 @@ QString PageAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
     Build();
     if (!ByLine(boundary))
         return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset, endOffset);
-    return LineText(LineAt(offset) + 1, startOffset, endOffset);
+    return LineText(LineAt(offset) + 1, boundary, startOffset, endOffset);
 }
 
 int PageAccessible::characterCount() const
@@ -124,7 +158,8 @@ int PageAccessible::LineAt(int offset) const
     return int(it - starts.begin()) - 1;
 }
 
-QString PageAccessible::LineText(int line, int* startOffset, int* endOffset) const
+QString PageAccessible::LineText(int line, QAccessible::TextBoundaryType boundary, int* startOffset,
+                                 int* endOffset) const
 {
     if (line < 0 || line >= int(page_.lines.size())) {
         *startOffset = *endOffset = -1;
@@ -132,9 +167,37 @@ QString PageAccessible::LineText(int line, int* startOffset, int* endOffset) con
     }
     // Without the line's end: the bridge counts the character at the end offset to a
     // range's extents, and the line end has none, where the next line's first has.
-    *startOffset = page_.lineStart[std::size_t(line)];
-    *endOffset = *startOffset + int(page_.lines[std::size_t(line)].size());
-    return page_.text.mid(*startOffset, *endOffset - *startOffset);
+    int start = page_.lineStart[std::size_t(line)];
+    int end = start + int(page_.lines[std::size_t(line)].size());
+    if (boundary == QAccessible::LineBoundary) {
+        // A line on the screen is what shows of it: where the page is scrolled sideways,
+        // the characters inside the window, so that a reader reviewing the screen reads
+        // nothing the window does not show. (Reading on takes sentences, the drawn lines
+        // whole.) A line of which nothing shows across is taken whole; the blanks at the
+        // ends of what shows are left out.
+        const std::vector<QRect>& characters = Characters();
+        const int width = Widget()->width();
+        const auto inside = [&](int at) {
+            const QRect& c = characters[std::size_t(at)];
+            return c.right() >= 0 && c.left() < width;
+        };
+        const auto blank = [&](int at) { return page_.text.at(at) == QLatin1Char(' '); };
+        int first = start;
+        while (first < end && (!inside(first) || blank(first)))
+            ++first;
+        int last = first;
+        while (last < end && inside(last))
+            ++last;
+        while (last > first && blank(last - 1))
+            --last;
+        if (first < end) {
+            start = first;
+            end = last;
+        }
+    }
+    *startOffset = start;
+    *endOffset = end;
+    return page_.text.mid(start, end - start);
 }
 
 const std::vector<QRect>& PageAccessible::Characters() const

@@ -552,3 +552,132 @@ TEST_F(AccessibleTest, TextsOnOneLineReadAsThatLineAndShortLooseTextsDescribeThe
               [&] { WinDlgBox(HWND_DESKTOP, client_, FillingProc, 0, c.dialog, nullptr); });
     }
 }
+
+namespace {
+
+// A page like the team view's, scrolled `sideways` pixels to the right: a row of a
+// season (drawn with its colon, as the bowl view draws one) and a team, both links, and
+// below the rows what the page says after them.
+LONG sideways = 0;
+
+void PaintRecordPage(HPS hps, const RECTL& window)
+{
+    WinFillRect(hps, &window, CLR_BLACK);
+    GpiSetColor(hps, CLR_DARKCYAN);
+    GpiSetTag(hps, 1);
+    POINTL year{40 - sideways, 200};
+    GpiCharStringAt(hps, &year, 5, "1987:");
+    GpiSetTag(hps, 3);
+    POINTL team{160 - sideways, 200};
+    GpiCharStringAt(hps, &team, 4, "Iowa");
+    GpiSetTag(hps, 0);
+    POINTL record{40 - sideways, 150};
+    GpiCharStringAt(hps, &record, 18, "Bowl Record: 1-0-0");
+}
+
+}  // namespace
+
+TEST_F(AccessibleTest, LinkIsNamedWithoutTheColonItsTextEndsWith)
+{
+    sideways = 0;
+    clientPainter = PaintRecordPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    Drive({Do([&] {
+        QAccessibleTableInterface* t = Table(Page())->tableInterface();
+        EXPECT_EQ(Name(t->cellAt(0, 0)), "1987:");  // the cell as drawn
+        EXPECT_EQ(Name(t->cellAt(0, 0)->child(0)), "1987");
+        EXPECT_EQ(Name(t->cellAt(0, 1)->child(0)), "Iowa");
+    })});
+}
+
+TEST_F(AccessibleTest, LineOnTheScreenIsWhatShowsOfItSentencesAreTheDrawnLines)
+{
+    // Scrolled so far that the season lies wholly left of the window, the team inside it,
+    // and the record cut by the window's left edge.
+    const QFontMetrics fm(qtdriver::ClientFont());
+    sideways = 40 + fm.horizontalAdvance("1987:") + 1;
+    clientPainter = PaintRecordPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    Drive({Do([&] {
+        QAccessibleTextInterface* text = Page()->textInterface();
+        const QString all = text->text(0, text->characterCount());
+        ASSERT_EQ(all, "1987: Iowa\nBowl Record: 1-0-0\n");
+        int start = -1, end = -1;
+        // From anywhere in the drawn line, the screen's line is the team alone.
+        for (const int offset : {0, 3, 6, 9}) {
+            SCOPED_TRACE(offset);
+            EXPECT_EQ(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), "Iowa");
+            EXPECT_EQ(start, 6);
+            EXPECT_EQ(end, 10);
+        }
+        const QString cut = text->textAtOffset(11, QAccessible::LineBoundary, &start, &end);
+        EXPECT_TRUE(QString("Bowl Record: 1-0-0").endsWith(cut) && cut.size() < 18)
+            << cut.toStdString();
+        EXPECT_GE(text->characterRect(start).left(), ClientWidget()->mapToGlobal(QPoint(0, 0)).x());
+        EXPECT_EQ(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end), cut);
+        // Reading on takes the drawn lines whole.
+        EXPECT_EQ(text->textAtOffset(9, QAccessible::SentenceBoundary, &start, &end), "1987: Iowa");
+        EXPECT_EQ(text->textAfterOffset(3, QAccessible::SentenceBoundary, &start, &end),
+                  "Bowl Record: 1-0-0");
+    })});
+}
+
+TEST_F(AccessibleTest, CaretPutOnALineOutsideTheWindowScrollsItInAsTheArrowKeysWould)
+{
+    shift = 0;
+    title = "1987 TALVORAMA";
+    clientPainter = PaintPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    int iowa = 0;
+    LONG lines = 0;
+    Drive({Do([&] {
+               QAccessibleTextInterface* text = Page()->textInterface();
+               iowa = int(text->text(0, text->characterCount()).indexOf("Iowa"));
+               // Drawn on the baseline 100 pixels below the window's bottom.
+               const winsys::Window* w = winsys::Find(client_);
+               const FONTMETRICS fm = winsys::TheDriver().QueryFontMetrics(*w);
+               lines = (100 + fm.lMaxDescender + fm.lMaxBaselineExt - 1) / fm.lMaxBaselineExt;
+               Forget();
+               text->setCursorPosition(iowa + 2);
+               EXPECT_EQ(text->cursorPosition(), iowa + 2);
+           }),
+           Until([&] { return LONG(Received(WM_VSCROLL).size()) >= lines; }), Do([&] {
+               for (const Message& m : Received(WM_VSCROLL))
+                   EXPECT_EQ(SHORT2FROMMP(m.mp2), SB_LINEDOWN);
+               EXPECT_EQ(LONG(Received(WM_VSCROLL).size()), lines);
+               // A line that shows is left where it is.
+               Forget();
+               Page()->textInterface()->setCursorPosition(0);
+           }),
+           Until([] { return !winsys::HasPendingWork(); }),
+           Do([] { EXPECT_TRUE(Received(WM_VSCROLL).empty()); })});
+}
+
+TEST_F(AccessibleTest, TabReachesWhatThePageSaysAfterItsRowsWhichOpensNothing)
+{
+    sideways = 0;
+    clientPainter = PaintRecordPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    Drive({Do([&] {
+               ClientWidget()->setFocus();
+               for (int i = 0; i < 3; ++i)
+                   QTest::keyClick(ClientWidget(), Qt::Key_Tab);
+           }),
+           Until([&] {
+               return Page()->focusChild() != nullptr &&
+                      Name(Page()->focusChild()) == "Bowl Record: 1-0-0";
+           }),
+           Do([&] {
+               QAccessibleInterface* record = Page()->focusChild();
+               EXPECT_EQ(record, Table(Page())->tableInterface()->summary());
+               EXPECT_EQ(record->role(), QAccessible::StaticText);
+               EXPECT_TRUE(record->state().focusable);
+               EXPECT_TRUE(record->state().focused);
+               Forget();
+               QTest::keyClick(ClientWidget(), Qt::Key_Return);
+           }),
+           Until([] { return !Received(WM_CHAR).empty() && !winsys::HasPendingWork(); }), Do([&] {
+               EXPECT_TRUE(Received(WM_BUTTON1DBLCLK).empty());
+               EXPECT_EQ(Name(Page()->focusChild()), "Bowl Record: 1-0-0");
+           })});
+}
