@@ -66,22 +66,30 @@ PageAccessible* PageAccessible::Of(const QWidget* widget)
     return it == Pages().end() ? nullptr : it->second;
 }
 
+// The table, then what the page says after its rows.
 int PageAccessible::childCount() const
 {
     Build();
-    return table_ != nullptr ? 1 : 0;
+    if (table_ == nullptr)
+        return 0;
+    return table_->summary() != nullptr ? 2 : 1;
 }
 
 QAccessibleInterface* PageAccessible::child(int index) const
 {
     Build();
-    return index == 0 ? table_ : nullptr;
+    if (table_ == nullptr)
+        return nullptr;
+    return index == 0 ? table_ : index == 1 ? table_->summary() : nullptr;
 }
 
 int PageAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     Build();
-    return child != nullptr && child == table_ ? 0 : -1;
+    for (int i = 0; i < childCount(); ++i)
+        if (child != nullptr && child == this->child(i))
+            return i;
+    return -1;
 }
 
 QAccessibleInterface* PageAccessible::childAt(int x, int y) const
@@ -129,10 +137,19 @@ void PageAccessible::Painted(const winsys::Window& window)
     page_ = ReadPageOf(window);
     caret_ = 0;
     if (page_.HasTable() && had) {
+        // What the page said after its rows, a child of the pane, goes with the old cells.
+        if (QAccessibleInterface* summary = table_->summary()) {
+            QAccessibleEvent gone(summary, QAccessible::ObjectDestroyed);
+            QAccessible::updateAccessibility(&gone);
+        }
         table_->Fill(page_);
         QAccessibleTableModelChangeEvent reset(table_,
                                                QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&reset);
+        if (QAccessibleInterface* summary = table_->summary()) {
+            QAccessibleEvent made(summary, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&made);
+        }
         return;
     }
     DropTable(had);
@@ -140,6 +157,10 @@ void PageAccessible::Painted(const winsys::Window& window)
         MakeTable();
         QAccessibleEvent added(table_, QAccessible::ObjectCreated);
         QAccessible::updateAccessibility(&added);
+        if (QAccessibleInterface* summary = table_->summary()) {
+            QAccessibleEvent made(summary, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&made);
+        }
     }
 }
 
@@ -170,6 +191,10 @@ void PageAccessible::DropTable(bool announce)
         return;
     const QAccessible::Id id = QAccessible::uniqueId(table_);
     if (announce) {
+        if (QAccessibleInterface* summary = table_->summary()) {
+            QAccessibleEvent gone(summary, QAccessible::ObjectDestroyed);
+            QAccessible::updateAccessibility(&gone);
+        }
         QAccessibleEvent gone(table_, QAccessible::ObjectDestroyed);
         QAccessible::updateAccessibility(&gone);
     }

@@ -117,10 +117,12 @@ private:
 
 // A title of the page outside its rows: the table's caption, a column's header, what
 // is said after the rows. Part of the table, not one of its cells. What is said after
-// the rows takes the keyboard focus, as Tab reaches it after the links.
+// the rows takes the keyboard focus, as Tab reaches it after the links; it is a child of
+// the pane, after the table, and like the table not said to show: the page's text is
+// what a reader reviews.
 class LabelAccessible final : public QAccessibleInterface {
 public:
-    LabelAccessible(PageParts* page, QAccessibleInterface* table, QAccessible::Role role,
+    LabelAccessible(PageParts* page, QAccessibleInterface* parent, QAccessible::Role role,
                     QString name, std::vector<std::size_t> ops, bool focusable = false);
     void Detach() { page_ = nullptr; }
     // One of its texts is the drawn text `op`, and it can take the focus.
@@ -128,9 +130,9 @@ public:
 
     bool isValid() const override { return page_ != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return table_->window(); }
+    QWindow* window() const override { return parent_->window(); }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return page_ != nullptr ? table_ : nullptr; }
+    QAccessibleInterface* parent() const override { return page_ != nullptr ? parent_ : nullptr; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -144,7 +146,7 @@ private:
     QRect Box() const;  // where its texts lie, in the client widget
 
     PageParts* page_;
-    QAccessibleInterface* table_;
+    QAccessibleInterface* parent_;
     QAccessible::Role role_;
     QString name_;
     std::vector<std::size_t> ops_;

@@ -23,11 +23,11 @@ QString LinkName(QString text)
 }  // namespace
 
 // ------------------------------------------------------------------- labels
-LabelAccessible::LabelAccessible(PageParts* page, QAccessibleInterface* table,
+LabelAccessible::LabelAccessible(PageParts* page, QAccessibleInterface* parent,
                                  QAccessible::Role role, QString name, std::vector<std::size_t> ops,
                                  bool focusable)
     : page_(page),
-      table_(table),
+      parent_(parent),
       role_(role),
       name_(std::move(name)),
       ops_(std::move(ops)),
@@ -64,6 +64,7 @@ QAccessible::State LabelAccessible::state() const
     QAccessible::State s = PageObjectState(page_, Box());
     if (!focusable_ || page_ == nullptr)
         return s;
+    s.offscreen = true;  // reviewed in the page's text, as the table
     s.focusable = true;
     const PageAccessible* pane = PageAccessible::Of(page_->Widget());
     s.focused = pane != nullptr && pane->FocusedObject() == this && page_->Widget()->hasFocus();
@@ -263,8 +264,8 @@ void TableAccessible::Fill(const Page& page)
     };
     const auto label = [&](QAccessible::Role role, QString name, std::vector<std::size_t> ops,
                            bool focusable = false) {
-        auto* l =
-            new LabelAccessible(page_, this, role, std::move(name), std::move(ops), focusable);
+        auto* l = new LabelAccessible(page_, focusable ? pane_ : this, role, std::move(name),
+                                      std::move(ops), focusable);
         labels_.push_back(l);
         return l;
     };

@@ -56,9 +56,11 @@ void PaintPage(HPS hps, const RECTL& window)
     GpiSetTag(hps, 0);
 }
 
+// The page's table: its first child (what the page says after the rows comes next).
 QAccessibleInterface* Table(QAccessibleInterface* page)
 {
-    return page->childCount() == 1 ? page->child(0) : nullptr;
+    QAccessibleInterface* first = page->childCount() > 0 ? page->child(0) : nullptr;
+    return first != nullptr && first->role() == QAccessible::Table ? first : nullptr;
 }
 
 QString Name(QAccessibleInterface* node)
@@ -670,6 +672,13 @@ TEST_F(AccessibleTest, TabReachesWhatThePageSaysAfterItsRowsWhichOpensNothing)
            Do([&] {
                QAccessibleInterface* record = Page()->focusChild();
                EXPECT_EQ(record, Table(Page())->tableInterface()->summary());
+               // In the tree after the table, and like it left to the page's text for
+               // review on the screen.
+               ASSERT_EQ(Page()->childCount(), 2);
+               EXPECT_EQ(Page()->child(1), record);
+               EXPECT_EQ(record->parent(), Page());
+               EXPECT_EQ(Page()->indexOfChild(record), 1);
+               EXPECT_TRUE(record->state().offscreen);
                EXPECT_EQ(record->role(), QAccessible::StaticText);
                EXPECT_TRUE(record->state().focusable);
                EXPECT_TRUE(record->state().focused);
