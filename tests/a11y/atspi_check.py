@@ -94,11 +94,11 @@ def describe(nodes):
 
 
 # ------------------------------------------------------------------ the data file
-def season_rows(datafile, season):
-    """The year view's rows for a season, as the viewer draws them: date, bowl, the
-    winner first (the second team leads only with the higher score), both scores or
-    "vs" for a game without a score."""
-    rows = []
+def games_of(datafile):
+    """The data file's games in file order, as the viewer reads them: bowl, date, the
+    season (January and February count to the year before; the year 00 in them is
+    2000), both teams and their scores (blank: 0)."""
+    games = []
     with open(datafile, encoding="cp850") as f:
         for line in f:
             line = line.rstrip("\r\n")
@@ -106,21 +106,29 @@ def season_rows(datafile, season):
                 continue
             date = line[16:24]
             month, _, year = date.split("/")
-            start = 1999 if int(year) == 0 and int(month) < 3 else 1900 + int(year) - (1 if int(month) < 3 else 0)
-            if start != season:
-                continue
-            bowl = line[0:16].strip()
-            team1, team2 = line[25:41].strip(), line[45:61].strip()
-            score1 = int(line[42:44].strip() or 0)
-            score2 = int(line[62:64].strip() or 0)
-            if score1 < score2:
-                lead, other = (team2, score2), (team1, score1)
-            else:
-                lead, other = (team1, score1), (team2, score2)
-            if score1 == 0 and score2 == 0:
-                rows.append([date, bowl, lead[0], other[0], "vs"])
-            else:
-                rows.append([date, bowl, lead[0], other[0], str(lead[1]), str(other[1])])
+            season = (1999 if int(year) == 0 and int(month) < 3
+                      else 1900 + int(year) - (1 if int(month) < 3 else 0))
+            games.append({"bowl": line[0:16].strip(), "date": date, "season": season,
+                          "team1": line[25:41].strip(), "score1": int(line[42:44].strip() or 0),
+                          "team2": line[45:61].strip(), "score2": int(line[62:64].strip() or 0)})
+    return games
+
+
+def season_rows(datafile, season):
+    """The year view's rows for a season, as the viewer draws them: date, bowl, the
+    winner first (the second team leads only with the higher score), both scores or
+    "vs" for a game without a score."""
+    rows = []
+    for g in games_of(datafile):
+        if g["season"] != season:
+            continue
+        lead, other = (g["team1"], g["score1"]), (g["team2"], g["score2"])
+        if g["score1"] < g["score2"]:
+            lead, other = other, lead
+        if g["score1"] == 0 and g["score2"] == 0:
+            rows.append([g["date"], g["bowl"], lead[0], other[0], "vs"])
+        else:
+            rows.append([g["date"], g["bowl"], lead[0], other[0], str(lead[1]), str(other[1])])
     return rows
 
 
