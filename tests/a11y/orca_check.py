@@ -557,13 +557,17 @@ def menu_bar(speech):
     for opener in ("F10", "alt"):
         step("%s, then Right and Left along the menu bar: each item named as it is reached" % opener)
         press(speech, opener)
-        speech.wait_for("Options")
-        for key, item in (("Right", "Exit"), ("Right", "F1=Help"), ("Right", "Options"),
+        heard = [speech.wait_for("Options")[-1]]
+        # Back on Options with its menu open (as it was left), Orca names the menu's
+        # first item, the one that has the keyboard, the menu "expanded".
+        for key, item in (("Right", "Exit"), ("Right", "F1=Help"), ("Right", "Options|Year"),
                           ("Left", "F1=Help"), ("Left", "Exit")):
             press(speech, key)
-            said = speech.wait("%r (or a panel's name)" % item, lambda said: [
-                s for s in said if item in s or "panel" in s])
-            check(item in said[0], "%s to %s: Orca said %r" % (key, item, said[0]))
+            names = item.split("|")
+            said = speech.wait("%s (or a panel's name)" % " or ".join(names), lambda said: [
+                s for s in said if any(n in s for n in names) or "panel" in s])
+            check(any(n in said[0] for n in names), "%s to %s: Orca said %r" % (key, item, said[0]))
+            heard.append(said[0])
         # Escape leaves the bar; where the item's menu was open, it closes that first and
         # the bar names its item again, and a second Escape leaves the bar.
         press(speech, "Escape")
@@ -572,6 +576,7 @@ def menu_bar(speech):
         if "Talvorama panel" not in said[0]:
             press(speech, "Escape")
             speech.wait_for("Talvorama panel")
+        step("%s: %r" % (opener, heard))
 
 
 def main():
