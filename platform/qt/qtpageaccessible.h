@@ -78,24 +78,36 @@ public:
 // coordinates): invalid once its page has gone, not showing where it is outside the window.
 QAccessible::State PageObjectState(const PageParts* page, const QRect& box);
 
-// The link a drawn name is: inside its cell.
-class LinkAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+// An object of the page with no children of its own, inside `parent`; gone (invalid,
+// parentless) once its page has been detached.
+class PageLeaf : public QAccessibleInterface {
 public:
-    LinkAccessible(PageParts* page, QAccessibleInterface* cell, std::size_t op, QString name,
-                   QString row);
-    std::size_t Op() const { return op_; }
+    PageLeaf(PageParts* page, QAccessibleInterface* parent) : page_(page), parent_(parent) {}
     void Detach() { page_ = nullptr; }
 
     bool isValid() const override { return page_ != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override;
+    QWindow* window() const override { return parent_->window(); }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return page_ != nullptr ? cell_ : nullptr; }
+    QAccessibleInterface* parent() const override { return page_ != nullptr ? parent_ : nullptr; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    PageParts* page_;
+    QAccessibleInterface* parent_;
+};
+
+// The link a drawn name is: inside its cell.
+class LinkAccessible final : public PageLeaf, public QAccessibleActionInterface {
+public:
+    LinkAccessible(PageParts* page, QAccessibleInterface* cell, std::size_t op, QString name,
+                   QString row);
+    std::size_t Op() const { return op_; }
+
+    QString text(QAccessible::Text t) const override;
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Link; }
     QAccessible::State state() const override;
@@ -108,8 +120,6 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    PageParts* page_;
-    QAccessibleInterface* cell_;
     std::size_t op_;
     QString name_;
     QString row_;
@@ -120,24 +130,14 @@ private:
 // the rows takes the keyboard focus, as Tab reaches it after the links; it is a child of
 // the pane, after the table, and like the table not said to show: the page's text is
 // what a reader reviews.
-class LabelAccessible final : public QAccessibleInterface {
+class LabelAccessible final : public PageLeaf {
 public:
     LabelAccessible(PageParts* page, QAccessibleInterface* parent, QAccessible::Role role,
                     QString name, std::vector<std::size_t> ops, bool focusable = false);
-    void Detach() { page_ = nullptr; }
     // One of its texts is the drawn text `op`, and it can take the focus.
     bool Focusable(std::size_t op) const;
 
-    bool isValid() const override { return page_ != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return parent_->window(); }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return page_ != nullptr ? parent_ : nullptr; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return role_; }
     QAccessible::State state() const override;
@@ -145,8 +145,6 @@ public:
 private:
     QRect Box() const;  // where its texts lie, in the client widget
 
-    PageParts* page_;
-    QAccessibleInterface* parent_;
     QAccessible::Role role_;
     QString name_;
     std::vector<std::size_t> ops_;

@@ -14,11 +14,9 @@ constexpr const char* JUMP = "jump";
 
 LinkAccessible::LinkAccessible(PageParts* page, QAccessibleInterface* cell, std::size_t op,
                                QString name, QString row)
-    : page_(page), cell_(cell), op_(op), name_(std::move(name)), row_(std::move(row))
+    : PageLeaf(page, cell), op_(op), name_(std::move(name)), row_(std::move(row))
 {
 }
-
-QWindow* LinkAccessible::window() const { return cell_->window(); }
 
 QString LinkAccessible::text(QAccessible::Text t) const
 {

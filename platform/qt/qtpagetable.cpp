@@ -26,8 +26,7 @@ QString LinkName(QString text)
 LabelAccessible::LabelAccessible(PageParts* page, QAccessibleInterface* parent,
                                  QAccessible::Role role, QString name, std::vector<std::size_t> ops,
                                  bool focusable)
-    : page_(page),
-      parent_(parent),
+    : PageLeaf(page, parent),
       role_(role),
       name_(std::move(name)),
       ops_(std::move(ops)),
