@@ -313,6 +313,54 @@ def type_text(speech, text):
         speech.wait(repr(c), lambda said: [s for s in said if s.strip().startswith(c)])
 
 
+def choose(speech, names, target):
+    """The target chosen in a dialog's list of names (in their order) as a person does
+    it without a mouse: its first letter typed, which goes to the first name so begun,
+    then Down until the target, each name heard before the next key."""
+    first = next(n for n in names if n[0] == target[0])
+    speech.set_mark()
+    xdotool("type", target[0])
+    speech.wait_for("%s." % first)
+    for name in names[names.index(first) + 1:names.index(target) + 1]:
+        press(speech, "Down")
+        speech.wait_for("%s." % name)
+
+
+def bar(vertical):
+    """The main window's vertical or horizontal scroll bar on the bus (the one taller
+    than wide, or the other), or None."""
+    for node in walk(viewer()):
+        if node.get_role_name() == "scroll bar":
+            e = node.get_extents(Atspi.CoordType.SCREEN)
+            if (e.height > e.width) == vertical:
+                return node
+    return None
+
+
+def scroll(speech, key, times):
+    """The page scrolled with an arrow key, each press taken before the next: the bar
+    moved, and the page painted where it moved to (a character of the first row that
+    shows in the middle of the window moved with it)."""
+    vertical = key in ("Up", "Down")
+    scroll_bar = bar(vertical)
+    check(scroll_bar, "the main window has no %s scroll bar on the bus" % (
+        "vertical" if vertical else "horizontal"))
+    for _ in range(times):
+        page = read_page()
+        px, _py, pw, _ph = page.pane()
+        row = range(page.starts[2], page.starts[2] + len(page.lines[2]))
+        middle = min(row, key=lambda o: abs(page.extents(o)[0] - (px + pw // 2)))
+
+        def where():
+            return Atspi.Value.get_current_value(scroll_bar), read_page().extents(middle)[:2]
+        before = where()
+        press(speech, key)
+        harness.wait_until("%s to move the bar and the page" % key,
+                           lambda: all(a != b for a, b in zip(where(), before)),
+                           seen=lambda _: "the bar and the page at %r, as before %r" % (where(), before),
+                           errors=(GLib.Error,))
+
+
 def open_season(speech, year):
     """The season opened with the Year dialog; its name heard, the window has the keyboard.
     What was said from Enter on."""
@@ -333,7 +381,7 @@ def heard_once(speech, start, text, what):
     return heard
 
 
-def entry_fields_whole(speech):
+def entry_fields_whole(speech, datafile):
     step("the Year dialog's field is read whole: 19")
     press(speech, "ctrl+y")
 
@@ -347,14 +395,15 @@ def entry_fields_whole(speech):
     check(said == ["19 selected."], "the Year dialog's field was read as %r, not '19 selected.'" % said)
     dialog_closed(speech, "Talvorama")
 
-    for key, dialog, name, label in (("ctrl+b", "Bowl", "Rose", "Bowl:"),
-                                     ("ctrl+t", "Team", "Iowa", "Team:")):
+    games = games_of(datafile)
+    bowls = sorted({g["bowl"] for g in games}, key=lambda n: n.encode("cp850"))
+    teams = sorted({g[t] for g in games for t in ("team1", "team2")}, key=lambda n: n.encode("cp850"))
+    for key, dialog, names, name, label in (("ctrl+b", "Bowl", bowls, "Rose", "Bowl:"),
+                                            ("ctrl+t", "Team", teams, "Iowa", "Team:")):
         step("the %s dialog's field, after choosing %s in its list, is read whole" % (dialog, name))
         press(speech, key)
         speech.wait_for("List with")
-        speech.set_mark()
-        xdotool("type", name)  # the list goes to the first name so begun
-        speech.wait_for("%s." % name)
+        choose(speech, names, name)
         press(speech, "shift+Tab")
         said = speech.wait_for("selected.")
         check(label + " text." in said and said[-1] == "%s selected." % name,
@@ -400,11 +449,11 @@ def refusal_once(speech):
 def team_record_and_links(speech, datafile):
     record = team_record(datafile, "Iowa")
     step("Iowa's record, %r, reached by the keys that reach the links" % record)
+    games = games_of(datafile)
+    teams = sorted({g[t] for g in games for t in ("team1", "team2")}, key=lambda n: n.encode("cp850"))
     press(speech, "ctrl+t")
     speech.wait_for("List with")
-    speech.set_mark()
-    xdotool("type", "Iowa")
-    speech.wait_for("Iowa.")
+    choose(speech, teams, "Iowa")
     press(speech, "Return")
     speech.wait_for("Iowa panel")
     focus_window()
@@ -438,10 +487,7 @@ def team_record_and_links(speech, datafile):
 
 def flat_review(speech, year):
     step("flat review of the page scrolled down: its top line is the first that shows")
-    for _ in range(3):
-        press(speech, "Down")
-    harness.wait_until("the title to scroll out of the window",
-                       lambda: not read_page().line_shows(0), errors=(GLib.Error,))
+    scroll(speech, "Down", 3)
     page = read_page()
     top = page.lines[page.top_shown()]
     # Review the current word: a key the window does nothing with, should it get it too.
@@ -449,17 +495,13 @@ def flat_review(speech, year):
     check(said[-1].strip() == top.split()[0], "flat review's first word was %r, not %r of the top"
           " line %r" % (said[-1], top.split()[0], top))
     command(speech, "KP_Subtract", "Leaving flat review")
-    for _ in range(3):
-        press(speech, "Up")
-    harness.wait_until("the title to scroll back in", lambda: read_page().line_shows(0),
-                       errors=(GLib.Error,))
+    scroll(speech, "Up", 3)
 
     step("flat review of the page scrolled sideways reads only what shows")
-    for _ in range(3):
-        press(speech, "Right")
-    harness.wait_until("the dates to scroll out of the window", lambda: not read_page().shows(
-        read_page().starts[2]), errors=(GLib.Error,))
+    scroll(speech, "Right", 3)
     page = read_page()
+    check(not page.shows(page.starts[2]), "scrolled sideways, the first row's date still shows: %r"
+          % page.shown(2))
     lines = [page.shown(i) for i in range(3)]
     check(all(lines), "what shows of the top lines: %r" % lines)
     # At the top of the page Up and Page Up, should the window get them too, move nothing.
@@ -469,10 +511,7 @@ def flat_review(speech, year):
           % (heard, lines))
     check(page.lines[2] != lines[2], "the first row %r shows whole: the page did not scroll" % lines[2])
     command(speech, "KP_Subtract", "Leaving flat review")
-    for _ in range(3):
-        press(speech, "Left")
-    harness.wait_until("the dates to scroll back in", lambda: read_page().shows(read_page().starts[2]),
-                       errors=(GLib.Error,))
+    scroll(speech, "Left", 3)
     step("flat review read %r" % heard)
 
 
@@ -594,7 +633,7 @@ def main():
     else:
         year = 1987
         check(season_rows(datafile, year), "the data file has no games of %d" % year)
-        entry_fields_whole(speech)
+        entry_fields_whole(speech, datafile)
         help_and_about(speech)
         refusal_once(speech)
         team_record_and_links(speech, datafile)
