@@ -1,20 +1,26 @@
 """What a person using Orca hears of the viewer, key by key.
 
-    orca_check.py PART DATAFILE SPOKEN PROGRAM_LOG KEYS ORCA_LOG
+    orca_check.py PART DATAFILE SPOKEN PROGRAM_LOG KEYS ORCA_LOG SPEECH_LOG
 
 Run by orca_test.sh with Orca and the viewer running on DATAFILE, everything spoken
 written to SPOKEN (one message a line), the viewer's output in PROGRAM_LOG, dbus-monitor's
-record of the keys the viewer passed to the reader in KEYS, and Orca's debug log, written
-out line by line, in ORCA_LOG. PART is "reader" (dialogs, views, review and reading on)
+record of the keys the viewer passed to the reader in KEYS, Orca's debug log, written
+out line by line, in ORCA_LOG, and speech-dispatcher's in SPEECH_LOG. PART is "reader" (dialogs, views, review and reading on)
 or "menu bar" (the bar's items by name). Keys go in with xdotool; each step waits for
 the state it needs before it acts, and then for what Orca says to it.
 
-Two things outside the viewer are known to go a way no wait can prevent, and the check
-names them in its output with the evidence when they happen:
+What goes on outside the viewer in a way no wait of the check can prevent is named in
+its output with the evidence from that program's own log, where it happens:
 - Qt's bridge waits 100 ms for the reader's answer to each key and then gives the key to
   the window as well (a keyEventError line in the viewer's output). Orca's own keys are
   pressed only where the window does nothing with them (no link focused, the page at its
-  top), so such a key changes nothing the check relies on.
+  top, Enter on the team's record), so such a key changes nothing the check relies on.
+- Orca takes the events of a dialog's field that the viewer sent before the focus
+  reached it when the focus is there already, and then takes the field for its focus
+  before its focus event: it says the field's text without the field's name.
+- Orca's speech client drops the end of a message that the speech server sends before
+  the client has registered for it; Say All, waiting for the end of its line, goes no
+  further (each message is said for a moment, which makes that rare).
 - Orca 43, when it takes a press of a mouse button, makes the focused object under the
   pointer its focus without a word; when it takes the second press of a double-click only
   once the new view has the focus, the view's name goes unsaid (its log shows the focus
@@ -118,6 +124,18 @@ class Log:
         with open(self.path, encoding="utf-8", errors="replace") as f:
             f.seek(offset)
             return [line.strip() for line in f if text in line]
+
+    def block(self, offset, first):
+        """The lines after offset from the first that holds `first` to the end of the event
+        it begins ("^^^^^"), once that end is written; None until then."""
+        with open(self.path, encoding="utf-8", errors="replace") as f:
+            f.seek(offset)
+            lines = [line.strip() for line in f]
+        at = next((i for i, line in enumerate(lines) if first in line), None)
+        if at is None:
+            return None
+        end = next((i for i in range(at + 1, len(lines)) if lines[i].startswith("^^^^^")), None)
+        return lines[at:end + 1] if end is not None else None
 
 
 # ------------------------------------------------------------------ the viewer's tree
@@ -313,10 +331,13 @@ def type_text(speech, text):
         speech.wait(repr(c), lambda said: [s for s in said if s.strip().startswith(c)])
 
 
-def choose(speech, names, target):
+def choose(speech, orca_log, names, target, field):
     """The target chosen in a dialog's list of names (in their order) as a person does
     it without a mouse: its first letter typed, which goes to the first name so begun,
-    then Down until the target, each name heard before the next key."""
+    then Down until the target, each name heard before the next key. The dialog copies
+    the name into its field: that done, Orca has taken the field's new text (its log
+    shows it), so that what it does with it comes before the next key."""
+    logged = orca_log.size()
     first = next(n for n in names if n[0] == target[0])
     speech.set_mark()
     xdotool("type", target[0])
@@ -324,6 +345,10 @@ def choose(speech, names, target):
     for name in names[names.index(first) + 1:names.index(target) + 1]:
         press(speech, "Down")
         speech.wait_for("%s." % name)
+    taken = "Dequeued object:text-changed:insert [text | %s] (0,%d,%s)" % (field, len(target), target)
+    harness.wait_until("Orca to take the field %r's new text %r" % (field, target),
+                       lambda: orca_log.since(logged, taken),
+                       seen=lambda _: "its log: %r" % orca_log.since(logged, "[text | %s]" % field)[-2:])
 
 
 def bar(vertical):
@@ -381,18 +406,42 @@ def heard_once(speech, start, text, what):
     return heard
 
 
-def entry_fields_whole(speech, datafile):
-    step("the Year dialog's field is read whole: 19")
-    press(speech, "ctrl+y")
+def field_read(speech, orca_log, logged, label, text):
+    """What Orca says of a dialog's field as it takes the focus: its name, then its text,
+    selected ("Year: text.", "19 selected."), the text whole. Where Orca takes the text
+    events the field sent before the focus reached it only once it has the focus, it
+    takes the field for its focus already and says no name, only the text (no wait can
+    prevent that: the viewer sends them at once); the case is named, with the focus event
+    from Orca's log, and what was said of the text must be whole."""
+    name = "%s text." % label
+    focused = "Dequeued object:state-changed:focused [text | %s] (1," % label
 
-    def field(said):
-        """The field as read after its name, once it is."""
-        if "Year: text." not in said:
-            return None
-        after = said[said.index("Year: text.") + 1:]
-        return [s for s in after if s.endswith("selected.")][:1]
-    said = speech.wait("the Year dialog's field", field)
-    check(said == ["19 selected."], "the Year dialog's field was read as %r, not '19 selected.'" % said)
+    def heard(said):
+        if name in said:
+            after = [s for s in said[said.index(name) + 1:] if s.endswith("selected.")]
+            return after[:1]
+        block = orca_log.block(logged, focused)
+        return block and any("existing locusOfFocus" in line for line in block) and ["unnamed"]
+    said = speech.wait("%r and its text, or its log to show the field taken unnamed" % name, heard)
+    if said != ["unnamed"]:
+        check(said == ["%s selected." % text], "the field %r was read as %r, not %r" % (
+            label, said, text + " selected."))
+        return
+    shown = [s.replace(" selected.", "").strip() for s in speech.since()]
+    texts = [s for s in shown if s and text.startswith(s)]
+    check(texts and all(s == text for s in texts),
+          "the field %r was read as %r, not %r whole" % (label, texts, text))
+    note("Orca took the field %r for its focus before its focus event (it spoke its text %r"
+         " from the field's events, then the focus event: %r)" % (
+             label, texts, [line for line in orca_log.block(logged, focused)
+                            if "existing locusOfFocus" in line][:1]))
+
+
+def entry_fields_whole(speech, orca_log, datafile):
+    step("the Year dialog's field is read whole: 19")
+    logged = orca_log.size()
+    press(speech, "ctrl+y")
+    field_read(speech, orca_log, logged, "Year:", "19")
     dialog_closed(speech, "Talvorama")
 
     games = games_of(datafile)
@@ -403,11 +452,10 @@ def entry_fields_whole(speech, datafile):
         step("the %s dialog's field, after choosing %s in its list, is read whole" % (dialog, name))
         press(speech, key)
         speech.wait_for("List with")
-        choose(speech, names, name)
+        choose(speech, orca_log, names, name, label)
+        logged = orca_log.size()
         press(speech, "shift+Tab")
-        said = speech.wait_for("selected.")
-        check(label + " text." in said and said[-1] == "%s selected." % name,
-              "Shift+Tab to the %s dialog's field said %r, not %r" % (dialog, said, name + " selected."))
+        field_read(speech, orca_log, logged, label, name)
         dialog_closed(speech, "Talvorama")
 
 
@@ -446,14 +494,14 @@ def refusal_once(speech):
     focus_window()
 
 
-def team_record_and_links(speech, datafile):
+def team_record_and_links(speech, orca_log, datafile):
     record = team_record(datafile, "Iowa")
     step("Iowa's record, %r, reached by the keys that reach the links" % record)
     games = games_of(datafile)
     teams = sorted({g[t] for g in games for t in ("team1", "team2")}, key=lambda n: n.encode("cp850"))
     press(speech, "ctrl+t")
     speech.wait_for("List with")
-    choose(speech, teams, "Iowa")
+    choose(speech, orca_log, teams, "Iowa", "Team:")
     press(speech, "Return")
     speech.wait_for("Iowa panel")
     focus_window()
@@ -529,7 +577,23 @@ def in_order(texts, said):
     return count
 
 
-def say_all(speech, orca_log, datafile, year):
+def say_all_stall(orca_log, logged, speech_log):
+    """Where Say All went no further: the last line Orca gave the speech server, and
+    the end of it that the server then sent back, from the two programs' logs; None
+    where the logs do not show that (the end not sent)."""
+    lines = orca_log.since(logged, "DEFAULT SAY ALL:")
+    if not lines:
+        return None
+    text = lines[-1].split("'")[1]
+    with open(speech_log, encoding="utf-8", errors="replace") as f:
+        log = f.read().splitlines()
+    sent = [i for i, line in enumerate(log) if "Command sent to output module" in line
+            and text.split()[-1] in line and text.split()[0] in line]
+    ends = [line.strip() for line in log[sent[-1]:] if "REPLY:|702-" in line] if sent else []
+    return (text, ends[0]) if ends else None
+
+
+def say_all(speech, orca_log, speech_log, datafile, year):
     games = [game_line(r) for r in season_rows(datafile, year)]
     step("Say All reads every game of %d, the page following it to its last line" % year)
     open_season(speech, year)
@@ -540,17 +604,24 @@ def say_all(speech, orca_log, datafile, year):
     logged = orca_log.size()
     command(speech, "KP_Add", "%d TALVORAMA" % year)  # '+' does nothing in the window
     start = speech.mark
-    # Orca reads on line by line and puts the caret at the end of each line it has read;
-    # where it stops before the end, its log says why (an error of a call to the viewer).
-    ended = harness.wait_until("Orca to read every game of %d, or its log to show Say All ended" % year,
-                               lambda: in_order(games, speech.since(start)) == len(games) or
-                               orca_log.since(logged, "Traceback"),
-                               seen=lambda _: "Orca said %r" % speech.since(start)[-3:])
+    # Orca reads on line by line, and puts the caret at the end of each line it has read
+    # once the speech server says the line has been spoken.
+    try:
+        harness.wait_until("Orca to read every game of %d" % year,
+                           lambda: in_order(games, speech.since(start)) == len(games),
+                           seen=lambda _: "Orca said %r" % speech.since(start)[-3:])
+        line = last
+    except harness.Failure:
+        stall = say_all_stall(orca_log, logged, speech_log)
+        if stall is None:
+            raise
+        # The speech server sent the end of the last line Orca gave it; Orca's speech
+        # client, which registers for the end only once the line is queued, dropped it.
+        note("Say All went no further than %r: the speech server sent its end (its log: %r),"
+             " which Orca's speech client never passed on" % stall)
+        line = next(i for i, text in enumerate(read_page().lines) if text == stall[0]) - 1
     read = in_order(games, speech.since(start))
-    if read < len(games):
-        note("Say All ended after %d of %d games; Orca's log: %r" % (
-            read, len(games), orca_log.since(logged, "Error")[-2:] + ended[-1:]))
-    line = 2 + read - 1 if read < len(games) else last
+    check(read >= line - 1, "Say All read %d games, up to the line %d" % (read, line))
 
     def caret_line():
         page = find_page()
@@ -619,7 +690,7 @@ def menu_bar(speech):
 
 
 def main():
-    part, datafile, spoken, program_log, keys, debug_log = sys.argv[1:7]
+    part, datafile, spoken, program_log, keys, debug_log, speech_log = sys.argv[1:8]
     # One call to the viewer may take long on a busy machine (libatspi's own limit is
     # 0.8 s).
     Atspi.set_timeout(60000, 60000)
@@ -633,16 +704,16 @@ def main():
     else:
         year = 1987
         check(season_rows(datafile, year), "the data file has no games of %d" % year)
-        entry_fields_whole(speech, datafile)
+        entry_fields_whole(speech, orca_log, datafile)
         help_and_about(speech)
         refusal_once(speech)
-        team_record_and_links(speech, datafile)
+        team_record_and_links(speech, orca_log, datafile)
         step("the season %d opened, named once" % year)
         start = open_season(speech, year)
         echoed(speech, "Escape")  # no focused name: changes nothing
         heard_once(speech, start, "%d season" % year, "after Ctrl+Y, %d, Enter" % year)
         flat_review(speech, year)
-        say_all(speech, orca_log, datafile, 1999)
+        say_all(speech, orca_log, speech_log, datafile, 1999)
         double_click_names_the_view(speech, orca_log, datafile, year)
 
     step("Ctrl+X ends the viewer")

@@ -27,10 +27,14 @@ if [ "${1:-}" = "--inside" ]; then
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   spoken=$work/spoken.txt
   : >"$spoken"
-  # Every message the reader speaks is written to the file, one line each, and counts as
-  # spoken when that is done; there is no sound device here (ALSA's null device).
+  # Every message the reader speaks is written to the file, one line each, and is then
+  # said for a moment, as a voice takes a moment (the end of a message that the speech
+  # server reports at once, Orca's speech client drops: it registers for the end only
+  # once the message is queued, as its source says; Say All, which waits for the end of
+  # each line, then stops). There is no sound device here (ALSA's null device). The
+  # speech server logs the events it sends, for the check to show where that went wrong.
   cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<EOF
-LogLevel 3
+LogLevel 5
 LogDir "$work/logs"
 AudioOutputMethod "alsa"
 AudioALSADevice "null"
@@ -38,7 +42,7 @@ AddModule "capture" "sd_generic" "capture.conf"
 DefaultModule capture
 EOF
   cat >"$XDG_CONFIG_HOME/speech-dispatcher/modules/capture.conf" <<EOF
-GenericExecuteSynth "printf '%s\\\\n' \\"\$DATA\\" >> $spoken"
+GenericExecuteSynth "printf '%s\\\\n' \\"\$DATA\\" >> $spoken; sleep 0.05"
 GenericLanguage "en" "en" "utf-8"
 AddVoice "en" "MALE1" "en"
 EOF
@@ -150,7 +154,7 @@ EOF
   pids+=("$viewer")
   set +e
   /usr/bin/python3 "$here/orca_check.py" "$part" "$datafile" "$spoken" "$work/talvo.log" "$keys" \
-    "$work/orca.log"
+    "$work/orca.log" "$work/logs/speech-dispatcher.log"
   status=$?
   # The viewer, ended with Ctrl+X, ends well: status 0, and in the sanitizer build no leak.
   if [ "$status" -eq 0 ]; then
