@@ -259,6 +259,14 @@ def team_record(datafile, team):
     return "Bowl Record: %d-%d-%d" % (wins, losses, ties)
 
 
+def lists_of(datafile):
+    """The Bowl and Team dialogs' lists: the names in the catalogue's order (as bytes)."""
+    games = games_of(datafile)
+    order = lambda n: n.encode("cp850")
+    return (sorted({g["bowl"] for g in games}, key=order),
+            sorted({g[t] for g in games for t in ("team1", "team2")}, key=order))
+
+
 def game_line(row):
     """A game as its row reads: date, bowl, winner, score, loser, score ("vs" instead of
     the scores of a game not yet played)."""
@@ -444,9 +452,7 @@ def entry_fields_whole(speech, orca_log, datafile):
     field_read(speech, orca_log, logged, "Year:", "19")
     dialog_closed(speech, "Talvorama")
 
-    games = games_of(datafile)
-    bowls = sorted({g["bowl"] for g in games}, key=lambda n: n.encode("cp850"))
-    teams = sorted({g[t] for g in games for t in ("team1", "team2")}, key=lambda n: n.encode("cp850"))
+    bowls, teams = lists_of(datafile)
     for key, dialog, names, name, label in (("ctrl+b", "Bowl", bowls, "Rose", "Bowl:"),
                                             ("ctrl+t", "Team", teams, "Iowa", "Team:")):
         step("the %s dialog's field, after choosing %s in its list, is read whole" % (dialog, name))
@@ -497,8 +503,7 @@ def refusal_once(speech):
 def team_record_and_links(speech, orca_log, datafile):
     record = team_record(datafile, "Iowa")
     step("Iowa's record, %r, reached by the keys that reach the links" % record)
-    games = games_of(datafile)
-    teams = sorted({g[t] for g in games for t in ("team1", "team2")}, key=lambda n: n.encode("cp850"))
+    teams = lists_of(datafile)[1]
     press(speech, "ctrl+t")
     speech.wait_for("List with")
     choose(speech, orca_log, teams, "Iowa", "Team:")
