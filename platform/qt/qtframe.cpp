@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace qtdriver {
 
@@ -37,6 +38,72 @@ void FrameWidget::closeEvent(QCloseEvent* event)
     event->ignore();
     if (!Instance().CloseWhileBusy(hwnd_))
         winsys::input::Close(hwnd_);
+}
+
+// ------------------------------------------------------- the first show
+// A frame is made at the system's default geometry (the whole screen unless the system
+// is asked to place it) and then, as a rule, placed by the program. Shown at once it
+// would be mapped at the screen's size and moved a moment later: a screen-sized flash
+// at every start, the desktop clearing and drawing the area around it again. So its
+// first show waits until it has been placed, or until the driver next lets events
+// through (the program waits for input, is busy, or opens a modal window); after that
+// it shows and hides as the core says.
+void QtDriver::NoteFrameGeometry(Shown& shown, const QRect& r)
+{
+    if (shown.mapped || r.isEmpty())
+        return;
+    if (shown.madeAt.isEmpty())
+        shown.madeAt = r;
+    else if (r != shown.madeAt)
+        shown.mayMap = true;
+}
+
+bool QtDriver::FrameMayShow(Shown& shown) { return shown.mapped || shown.mayMap; }
+
+void QtDriver::ShowHeldFrames()
+{
+    std::vector<HWND> held;
+    for (auto& [hwnd, shown] : shown_) {
+        if (shown.kind != WindowKind::Frame || shown.mapped || shown.mayMap)
+            continue;
+        const Window* w = winsys::Find(hwnd);
+        if (w != nullptr && w->visible && w->cx > 0 && w->cy > 0) {
+            shown.mayMap = true;
+            held.push_back(hwnd);
+        }
+    }
+    for (const HWND hwnd : held)
+        if (const Window* w = winsys::Find(hwnd))
+            ShowVisibility(*w);
+}
+
+// A frame on the screen whose first show the desktop has not yet exposed and Qt not yet
+// painted: while the program is busy, the driver turns the event loop at every chance
+// until it is drawn, so that no window stays a black hole while a long load runs.
+bool QtDriver::FrameAwaitsFirstDraw()
+{
+    for (auto& [hwnd, shown] : shown_)
+        if (shown.kind == WindowKind::Frame && shown.mapped && !shown.drawn && shown.widget &&
+            shown.widget->isVisible())
+            return true;
+    return false;
+}
+
+void QtDriver::FirstDrawn()
+{
+    bool now = false;
+    for (auto& [hwnd, shown] : shown_) {
+        // Qt paints a window as it handles its expose, which marks the widget mapped.
+        if (shown.kind == WindowKind::Frame && shown.mapped && !shown.drawn && shown.widget &&
+            shown.widget->testAttribute(Qt::WA_Mapped)) {
+            shown.drawn = true;
+            now = true;
+        }
+    }
+    // What was painted goes to the display now, not with the next turn, which may be a
+    // busy turn away.
+    if (now)
+        QGuiApplication::sync();
 }
 
 namespace {
