@@ -11,9 +11,11 @@
 # each program, default 9), BENCH_PRESSES (timed presses a run, default 100),
 # BENCH_SIZES (megabytes of game lines of the generated large files, default
 # 1,10,100,1000; empty for none), BENCH_BIG_RUNS (start-up and key-press runs of each
-# program on each large file, default 5) and BENCH_BIG_PRESSES (timed presses a run
-# there, default 20) set the sample sizes. BENCH_CPUS, a taskset CPU list
-# such as 2-5, runs everything on those processors only.
+# program on each large file, default 5), BENCH_BIG_PRESSES (timed presses a run there,
+# default 20) and BENCH_START_RUNS (runs of the start as the X server shows it,
+# bench/ui/start_bench.cpp, on the bundled data and a 100 MB file, default 21) set the
+# sample sizes. BENCH_CPUS, a taskset CPU list such as 2-5, runs everything on those
+# processors only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,6 +28,7 @@ presses=${BENCH_PRESSES:-100}
 sizes=${BENCH_SIZES-1,10,100,1000}
 bigruns=${BENCH_BIG_RUNS:-5}
 bigpresses=${BENCH_BIG_PRESSES:-20}
+startruns=${BENCH_START_RUNS:-21}
 # The paint benchmark's file of about 1 GB only when the large files go that far.
 case ",$sizes," in
   *,1000,*) export TALVO_PAINT_BENCH_GB=1 ;;
@@ -38,9 +41,10 @@ fi
 
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_TESTS=OFF -DTALVO_BENCHMARKS=ON >/dev/null
 cmake --build "$dir" -j "$jobs" --target talvo_bench peer_bench large_peer_bench bare_window_bench \
-  keys_baseline_bench load_only ui_bench load_benchmark paint_benchmark >/dev/null
+  keys_baseline_bench load_only ui_bench load_benchmark paint_benchmark start_bench talvo >/dev/null
 
 ui=$(cd "$dir/bench/ui" && pwd)
+viewer=$(cd "$dir/app" && pwd)/talvo
 bench=$(cd "$dir/bench" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -56,17 +60,22 @@ echo
     --bare "$1/bare_window_bench" --baseline "$1/keys_baseline_bench" --load "$1/load_only" \
     --data "$2/data" --runs "$4" --rounds "$5" --presses "$6" --sizes "$8" --big-runs "$9" \
     --big-presses "${10}" >"$3/ui.md" 2>"$3/ui.log"
+  "$1/start_bench" --program "Talvo=${12}" --data "bundled=$2/data" --generated 100 \
+    --runs "${11}" >"$3/start.md" 2>"$3/start.log"
   "$7/paint_benchmark" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$3/paint.json" 2>"$3/paint.log"
   "$7/load_benchmark" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$3/load.json" 2>"$3/load.log"
-' bench "$ui" "$root" "$work" "$runs" "$rounds" "$presses" "$bench" "$sizes" "$bigruns" "$bigpresses" || {
+' bench "$ui" "$root" "$work" "$runs" "$rounds" "$presses" "$bench" "$sizes" "$bigruns" "$bigpresses" \
+  "$startruns" "$viewer" || {
   echo "bench.sh: a benchmark failed" >&2
   cat "$work"/*.log >&2 || true
   exit 1
 }
 
 cat "$work/ui.md"
+echo
+cat "$work/start.md"
 echo
 python3 - "$work/paint.json" "$work/load.json" <<'PY'
 import json, sys
