@@ -16,6 +16,7 @@
 // --generated writes a file of that many megabytes of game lines (bench/game_lines.h) into
 // a folder of its own, removed at the end.
 #include "bench/game_lines.h"
+#include "bench/ui/clock.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -42,12 +43,7 @@
 
 namespace {
 
-std::int64_t Now()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+using bench::Now;
 
 // What a window's pixels show of the viewer's first frames.
 struct Seen {

@@ -19,6 +19,7 @@
 //          --data DIR [--runs N] [--rounds N] [--presses N] [--sizes MB,MB,...]
 //          [--big-runs N] [--big-presses N]
 #include "bench/game_lines.h"
+#include "bench/ui/clock.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -49,12 +50,7 @@
 
 namespace {
 
-std::int64_t Now()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+using bench::Now;
 
 struct Child {
     std::string program;
