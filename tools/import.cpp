@@ -19,80 +19,12 @@
 #include "catalogue/sides.h"
 #include "codepage/cp850.h"
 #include "escape/escape.h"
-#include "tools/check.h"
-#include "tools/export.h"
+#include "tools/cells.h"
+#include "tools/csv.h"
+#include "tools/shown.h"
+#include "tools/status.h"
 
 namespace {
-
-// ------------------------------------------------------------------ CSV
-struct CsvRecord {
-    long row;  // 1-based, the header being row 1
-    std::vector<std::string> cells;
-    bool unclosed = false;  // ends inside a quoted cell
-};
-
-// The separator the header row uses: a comma, or a semicolon or a tab as spreadsheets
-// of some locales write, when the header holds no comma.
-char SeparatorOf(const std::string& bytes)
-{
-    std::string first = bytes.substr(0, bytes.find_first_of("\r\n"));
-    if (first.find(',') != std::string::npos)
-        return ',';
-    if (first.find(';') != std::string::npos)
-        return ';';
-    if (first.find('\t') != std::string::npos)
-        return '\t';
-    return ',';
-}
-
-// Records as RFC 4180 has them: cells quoted or not, "" for a quote inside quotes, line
-// ends inside quotes kept; a record ends at a line feed, a carriage return and line
-// feed, or a carriage return alone.
-std::vector<CsvRecord> ParseCsv(const std::string& bytes, char separator)
-{
-    std::vector<CsvRecord> records;
-    CsvRecord record{1, {}, false};
-    std::string cell;
-    bool quoted = false;
-    bool any = false;  // something of the current record was read
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
-        char c = bytes[k];
-        if (quoted) {
-            if (c == '"' && k + 1 < bytes.size() && bytes[k + 1] == '"') {
-                cell += '"';
-                ++k;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"' && cell.empty()) {
-            quoted = true;
-            any = true;
-        } else if (c == separator) {
-            record.cells.push_back(cell);
-            cell.clear();
-            any = true;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n')
-                ++k;
-            record.cells.push_back(cell);
-            records.push_back(record);
-            cell.clear();
-            record = CsvRecord{record.row + 1, {}, false};
-            any = false;
-        } else {
-            cell += c;
-            any = true;
-        }
-    }
-    if (any || !cell.empty() || quoted) {
-        record.cells.push_back(cell);
-        record.unclosed = quoted;
-        records.push_back(record);
-    }
-    return records;
-}
 
 // ------------------------------------------------------------------ texts
 // The character of the UTF-8 sequence at text[k]: its length, or 0 for bytes that are
@@ -550,7 +482,7 @@ private:
 // The whole file; false, said on err, when it cannot be read.
 bool ReadWhole(const char* path, const char* name, std::string& bytes, std::FILE* err)
 {
-    const std::string shown = EscapeText(name, std::strlen(name), false);
+    const std::string shown = ShownName(name);
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -581,7 +513,7 @@ bool ReadWhole(const char* path, const char* name, std::string& bytes, std::FILE
 
 int ImportCsvFile(const char* path, const char* name, std::FILE* out, std::FILE* err)
 {
-    const std::string shown = EscapeText(name, std::strlen(name), false);
+    const std::string shown = ShownName(name);
     std::string bytes;
     if (!ReadWhole(path, name, bytes, err))
         return CHECK_UNREADABLE;

@@ -12,7 +12,8 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "tests/catalogue/test_support.h"
-#include "tools/check.h"
+#include "tools/command.h"
+#include "tools/status.h"
 
 using talvo_test::Game;
 using talvo_test::Lines;
