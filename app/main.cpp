@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/talvo.h"
 #include "platform/api/winsys.h"
+#include "process/standard_descriptors.h"
 
 namespace {
 
@@ -29,6 +30,15 @@ int Print(const std::string& text)
 
 int main(int argc, char** argv, char** envp)
 {
+    // First of all: a closed standard error would otherwise be the X connection's number,
+    // and the program's messages and Qt's warnings would go into that socket.
+    if (OpenStandardDescriptors() < 0) {
+        std::fprintf(stderr,
+                     "talvo: cannot open /dev/null for a closed standard input, output "
+                     "or error: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     const CommandLine line = ReadCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Help: return Print(HelpText());

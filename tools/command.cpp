@@ -97,7 +97,7 @@ bool Written(std::FILE* out, std::FILE* err)
     return false;
 }
 
-int Run(int argc, char** argv, std::FILE* out, std::FILE* err)
+int Run(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed)
 {
     enum class Mode { Check, Dump, Csv, Json, FromCsv } mode = Mode::Check;
     auto setMode = [&mode](Mode wanted) {
@@ -159,7 +159,7 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err)
     StandardInput input;
     if (std::strcmp(path, "-") == 0) {
         name = "(standard input)";
-        if (!input.Copy()) {
+        if (!input.Copy(inputClosed)) {
             std::fprintf(err, "talvo-check: cannot read standard input: %s\n",
                          std::strerror(errno));
             return CHECK_UNREADABLE;
@@ -178,9 +178,9 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err)
 
 }  // namespace
 
-int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err)
+int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed)
 {
     errno = 0;  // what a failed write leaves is the only reason Written can give
-    const int status = Run(argc, argv, out, err);
+    const int status = Run(argc, argv, out, err, inputClosed);
     return Written(out, err) ? status : CHECK_UNREADABLE;
 }

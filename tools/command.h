@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
-// The whole program: arguments as main gets them, output and messages to the streams.
-// Returns the exit status (tools/status.h).
-int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err);
+// The whole program: arguments as main gets them, output and messages to the streams;
+// inputClosed when the program was started with standard input closed (a "-" then
+// cannot be read). Returns the exit status (tools/status.h).
+int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed = false);

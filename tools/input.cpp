@@ -1,6 +1,5 @@
 #include "tools/input.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,11 +11,12 @@ StandardInput::~StandardInput()
         ::close(fd_);
 }
 
-bool StandardInput::Copy()
+bool StandardInput::Copy(bool closed)
 {
-    // A closed standard input would otherwise be the number the copy gets.
-    if (::fcntl(STDIN_FILENO, F_GETFD) < 0)
+    if (closed) {  // what stands there now is /dev/null, not what was given
+        errno = EBADF;
         return false;
+    }
     fd_ = ::memfd_create("talvo-check-stdin", MFD_CLOEXEC);
     if (fd_ < 0)
         return false;

@@ -12,8 +12,9 @@ public:
     StandardInput& operator=(const StandardInput&) = delete;
     ~StandardInput();
 
-    // Copies standard input to its end; false with errno set when it cannot.
-    bool Copy();
+    // Copies standard input to its end; false with errno set when it cannot (EBADF when
+    // the program was started with it closed).
+    bool Copy(bool closed);
 
     // The copy's name, once copied.
     const char* Path() const { return path_.c_str(); }
