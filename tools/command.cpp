@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "tools/check.h"
 #include "tools/dump.h"
@@ -77,7 +78,8 @@ const char* const USAGE =
     "  --help     print this text\n"
     "  --version  print the version\n"
     "\n"
-    "A FILE of - reads standard input.\n"
+    "A FILE of - reads standard input, to 16 MiB at most (give a larger file by its\n"
+    "name); a FILE given by its name must be a regular file.\n"
     "\n"
     "Exit status: 0 when every data line loads and nothing is warned (and after\n"
     "--dump, --csv, --json or --from-csv), 1 when anything was reported (with\n"
@@ -155,23 +157,31 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed)
     if (path == nullptr)
         path = "TALVO.DAT";
     // "-" is standard input, as for other tools; a file of that name is "./-".
-    const char* name = path;
-    StandardInput input;
-    if (std::strcmp(path, "-") == 0) {
-        name = "(standard input)";
-        if (!input.Copy(inputClosed)) {
-            std::fprintf(err, "talvo-check: cannot read standard input: %s\n",
-                         std::strerror(errno));
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    InputStream input(err);
+    if (mode == Mode::FromCsv) {
+        if (standardInput ? !input.OpenStandardInput(inputClosed) : !input.OpenFile(path, path))
             return CHECK_UNREADABLE;
-        }
-        path = input.Path();
+        std::string file;
+        const int status = ImportCsv(input, err, file);
+        std::fwrite(file.data(), 1, file.size(), out);
+        return status;
+    }
+    // The reader opens the file by its name: standard input goes through a copy.
+    const char* name = path;
+    StandardInputCopy copy;
+    if (standardInput) {
+        name = "(standard input)";
+        if (!input.OpenStandardInput(inputClosed) || !copy.Copy(input, err))
+            return CHECK_UNREADABLE;
+        path = copy.Path();
     }
     switch (mode) {
     case Mode::Check: return CheckFile(path, name, out, err);
     case Mode::Dump: return DumpFile(path, name, out, err);
     case Mode::Csv: return ExportFile(path, name, ExportFormat::Csv, out, err);
     case Mode::Json: return ExportFile(path, name, ExportFormat::Json, out, err);
-    case Mode::FromCsv: return ImportCsvFile(path, name, out, err);
+    case Mode::FromCsv: break;
     }
     return CHECK_UNREADABLE;
 }

@@ -1,9 +1,5 @@
 #include "tools/import.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -21,6 +17,7 @@
 #include "escape/escape.h"
 #include "tools/cells.h"
 #include "tools/csv.h"
+#include "tools/input.h"
 #include "tools/shown.h"
 #include "tools/status.h"
 
@@ -295,6 +292,10 @@ bool WriteLine(const FileDate& date, const std::string& bowl, const std::string&
     return false;
 }
 
+const char* const UNCLOSED = "a quoted cell is not closed: the file ends inside it";
+const std::string TOO_LONG = "the row is longer than " + std::to_string(CSV_RECORD_LIMIT) +
+                             " bytes, far more than a row of games needs";
+
 class Importer {
 public:
     Importer(std::string shownPath, std::FILE* err) : path_(std::move(shownPath)), err_(err) {}
@@ -302,6 +303,14 @@ public:
     // False when the header lacks a column (said on err).
     bool Header(const CsvRecord& header)
     {
+        if (header.tooLong) {
+            std::fprintf(err_,
+                         "talvo-check: %s: the first row is longer than %zu bytes: it must be the "
+                         "header that --csv writes, "
+                         "season,date,bowl,winner,winner_score,loser,loser_score,played\n",
+                         path_.c_str(), CSV_RECORD_LIMIT);
+            return false;
+        }
         for (int k = 0; k < COLUMN_COUNT; ++k)
             index_[k] = -1;
         for (std::size_t k = 0; k < header.cells.size(); ++k) {
@@ -332,11 +341,15 @@ public:
 
     void Row(const CsvRecord& record)
     {
+        if (record.tooLong) {  // its cells were not kept
+            Refuse(record.row, record.unclosed ? UNCLOSED : TOO_LONG);
+            return;
+        }
         if (std::all_of(record.cells.begin(), record.cells.end(),
                         [](const std::string& cell) { return cell.empty(); }))
             return;  // a blank row, as spreadsheets leave them
         if (record.unclosed) {
-            Refuse(record.row, "a quoted cell is not closed: the file ends inside it");
+            Refuse(record.row, UNCLOSED);
             return;
         }
         auto cell = [&](Column c) {
@@ -479,69 +492,40 @@ private:
     long refused_ = 0;
 };
 
-// The whole file; false, said on err, when it cannot be read.
-bool ReadWhole(const char* path, const char* name, std::string& bytes, std::FILE* err)
-{
-    const std::string shown = ShownName(name);
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        std::fprintf(err, "talvo-check: cannot read %s: it is a directory\n", shown.c_str());
-        return false;
-    }
-    char block[65536];
-    ssize_t n = 0;
-    while (fd >= 0 && (n = ::read(fd, block, sizeof block)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-    if (fd < 0 || n < 0) {
-        std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 }  // namespace
 
-int ImportCsvFile(const char* path, const char* name, std::FILE* out, std::FILE* err)
+int ImportCsv(InputStream& in, std::FILE* err, std::string& file)
 {
-    const std::string shown = ShownName(name);
-    std::string bytes;
-    if (!ReadWhole(path, name, bytes, err))
+    const std::string& shown = in.Name();
+    CsvReader reader(in);
+    if (!reader.Begin())
         return CHECK_UNREADABLE;
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-        bytes.erase(0, 3);  // the byte-order mark some spreadsheets write
-    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+    if (reader.Utf16()) {
         std::fprintf(err, "talvo-check: %s is in UTF-16: save the CSV as UTF-8\n", shown.c_str());
         return CHECK_UNREADABLE;
     }
-    std::vector<CsvRecord> records = ParseCsv(bytes, SeparatorOf(bytes));
     Importer importer(shown, err);
-    if (records.empty() || !importer.Header(records.front())) {
-        if (records.empty())
+    CsvRecord record;
+    if (!reader.Next(record)) {
+        if (!reader.Failed())
             std::fprintf(err,
                          "talvo-check: %s is empty: it must start with the header that "
                          "--csv writes\n",
                          shown.c_str());
         return CHECK_UNREADABLE;
     }
-    for (std::size_t k = 1; k < records.size(); ++k)
-        importer.Row(records[k]);
+    if (!importer.Header(record))
+        return CHECK_UNREADABLE;
+    while (reader.Next(record))
+        importer.Row(record);
+    if (reader.Failed())
+        return CHECK_UNREADABLE;
     importer.Limits();
     if (importer.refused() > 0) {
         std::fprintf(err, "talvo-check: nothing written: %ld %s of %s refused\n",
                      importer.refused(), importer.refused() == 1 ? "row" : "rows", shown.c_str());
         return CHECK_REPORTED;
     }
-    const std::string file = importer.File();
-    std::fwrite(file.data(), 1, file.size(), out);
+    file = importer.File();
     return CHECK_CLEAN;
 }

@@ -13,6 +13,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "tests/catalogue/test_support.h"
 #include "tools/command.h"
+#include "tools/input.h"
 #include "tools/status.h"
 
 using talvo_test::Game;
@@ -657,6 +658,9 @@ TEST_F(TalvoCheck, FromCsvRefusesEachRowThatWouldNotLoadAsWritten)
          "scores)"},
         {",1988-01-01,Rose,\"Iowa,21,Auburn,17,",
          "a quoted cell is not closed: the file ends inside it"},
+        // A cell of 100 KB is not held to be measured: the row is refused by its length.
+        {",1988-01-01,Rose," + std::string(100000, 'x') + ",21,Auburn,17,",
+         "the row is longer than 65536 bytes, far more than a row of games needs"},
     };
     for (const Case& c : cases) {
         talvo_test::WriteBytes("games.csv", CSV_HEADER + good + c.row + "\n");
@@ -741,6 +745,10 @@ TEST(TalvoCheckHelp, HelpAndManualPageTellTheSameOptionsAndStatuses)
     for (const char* words : {"Every data line loads and nothing is warned",
                               "Something was reported or warned", "The file cannot be read"})
         EXPECT_THAT(manual, HasSubstr(words));
+    // The bound of standard input, as the program has it.
+    const std::string bound = std::to_string(STANDARD_INPUT_LIMIT >> 20) + " MiB";
+    EXPECT_THAT(run.out, HasSubstr(bound));
+    EXPECT_THAT(manual, HasSubstr(bound));
 }
 
 }  // namespace
