@@ -67,7 +67,7 @@ bool CsvReader::Begin()
 
 bool CsvReader::Next(CsvRecord& record)
 {
-    record = CsvRecord{++row_, line_, {}, false, false};
+    record = CsvRecord{line_, {}, false, false};
     std::string cell;
     std::size_t cellLength = 0;  // bytes of the cell, kept or not
     std::size_t length = 0;      // bytes of the record

@@ -13,7 +13,6 @@ class InputStream;
 constexpr std::size_t CSV_RECORD_LIMIT = 65536;
 
 struct CsvRecord {
-    long row = 0;   // 1-based, the header being row 1
     long line = 0;  // the file's line on which the record starts, from 1
     std::vector<std::string> cells;
     bool unclosed = false;  // ends inside a quoted cell: the file ends in it
@@ -52,5 +51,4 @@ private:
     bool lastWasCr_ = false;
     char separator_ = ',';
     long line_ = 1;
-    long row_ = 0;
 };

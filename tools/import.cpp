@@ -241,7 +241,7 @@ enum Column { SEASON, DATE, BOWL, WINNER, WINNER_SCORE, LOSER, LOSER_SCORE, PLAY
 
 // One game ready for the file.
 struct Game {
-    long row;
+    long csvLine;  // the line of the CSV where its row starts
     int season;
     std::tuple<int, int, int> calendar;  // calendar year, month, day: the order in a season
     std::string bowl, team1, team2;
@@ -342,14 +342,14 @@ public:
     void Row(const CsvRecord& record)
     {
         if (record.tooLong) {  // its cells were not kept
-            Refuse(record.row, record.unclosed ? UNCLOSED : TOO_LONG);
+            Refuse(record.line, record.unclosed ? UNCLOSED : TOO_LONG);
             return;
         }
         if (std::all_of(record.cells.begin(), record.cells.end(),
                         [](const std::string& cell) { return cell.empty(); }))
             return;  // a blank row, as spreadsheets leave them
         if (record.unclosed) {
-            Refuse(record.row, UNCLOSED);
+            Refuse(record.line, UNCLOSED);
             return;
         }
         auto cell = [&](Column c) {
@@ -369,15 +369,15 @@ public:
             !TakeName(cell(LOSER), "the loser", false, loser, why) ||
             !TakeScore(cell(WINNER_SCORE), "the winner's score", winnerGiven, winnerScore, why) ||
             !TakeScore(cell(LOSER_SCORE), "the loser's score", loserGiven, loserScore, why)) {
-            Refuse(record.row, why);
+            Refuse(record.line, why);
             return;
         }
         const int season = SeasonOf(date.month, date.year);
         const std::string seasonCell = FromSpreadsheetText(cell(SEASON));
         if (!seasonCell.empty() && seasonCell != std::to_string(season)) {
-            Refuse(record.row, "the season " + Shown(seasonCell) + " is not that of the date " +
-                                   Shown(FromSpreadsheetText(cell(DATE))) + ", " +
-                                   std::to_string(season));
+            Refuse(record.line, "the season " + Shown(seasonCell) + " is not that of the date " +
+                                    Shown(FromSpreadsheetText(cell(DATE))) + ", " +
+                                    std::to_string(season));
             return;
         }
         std::string played = FromSpreadsheetText(cell(PLAYED));
@@ -385,27 +385,27 @@ public:
             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
         });
         if (!played.empty() && played != "yes" && played != "no") {
-            Refuse(record.row, "played is " + Shown(played) + ": yes, no or empty");
+            Refuse(record.line, "played is " + Shown(played) + ": yes, no or empty");
             return;
         }
         if (winnerGiven != loserGiven) {
-            Refuse(record.row, std::string("only ") +
-                                   (winnerGiven ? "the winner's" : "the loser's") +
-                                   " score is given: give both, or neither for a game not played");
+            Refuse(record.line, std::string("only ") +
+                                    (winnerGiven ? "the winner's" : "the loser's") +
+                                    " score is given: give both, or neither for a game not played");
             return;
         }
         const bool isPlayed = winnerGiven;
         if (played == "yes" && !isPlayed) {
-            Refuse(record.row, "played is yes, but the scores are empty");
+            Refuse(record.line, "played is yes, but the scores are empty");
             return;
         }
         if (played == "no" && isPlayed) {
-            Refuse(record.row, "played is no, but the scores are given");
+            Refuse(record.line, "played is no, but the scores are given");
             return;
         }
         if (isPlayed && winnerScore == 0 && loserScore == 0) {
-            Refuse(record.row, "the viewer shows a score of 0 to 0 as a game not played: leave "
-                               "both scores empty for a game not played");
+            Refuse(record.line, "the viewer shows a score of 0 to 0 as a game not played: leave "
+                                "both scores empty for a game not played");
             return;
         }
 
@@ -417,7 +417,7 @@ public:
         sides.score1 = static_cast<std::int16_t>(winnerScore);
         sides.score2 = static_cast<std::int16_t>(loserScore);
         const Sides shown = WinnerFirst(sides);
-        Game game{record.row,
+        Game game{record.line,
                   season,
                   {CalendarYearOf(date.month, date.year), date.month, date.day},
                   bowl,
@@ -426,7 +426,7 @@ public:
                   {}};
         if (!WriteLine(date, bowl, game.team1, isPlayed, shown.leadScore, game.team2,
                        shown.otherScore, game.line, why)) {
-            Refuse(record.row, why);
+            Refuse(record.line, why);
             return;
         }
         games_.push_back(game);
@@ -438,14 +438,15 @@ public:
         std::set<std::string> bowls, teams;
         for (const Game& g : games_) {
             if (bowls.insert(g.bowl).second && bowls.size() > static_cast<std::size_t>(MAX_BOWLS))
-                Refuse(g.row, "the bowl " + Shown(Utf8(g.bowl)) + " would be the " +
-                                  Ordinal(bowls.size()) + ": the viewer holds at most 50 bowls");
+                Refuse(g.csvLine, "the bowl " + Shown(Utf8(g.bowl)) + " would be the " +
+                                      Ordinal(bowls.size()) +
+                                      ": the viewer holds at most 50 bowls");
             for (const std::string* team : {&g.team1, &g.team2})
                 if (teams.insert(*team).second &&
                     teams.size() > static_cast<std::size_t>(MAX_TEAMS))
-                    Refuse(g.row, "the team " + Shown(Utf8(*team)) + " would be the " +
-                                      Ordinal(teams.size()) +
-                                      ": the viewer holds at most 100 teams");
+                    Refuse(g.csvLine, "the team " + Shown(Utf8(*team)) + " would be the " +
+                                          Ordinal(teams.size()) +
+                                          ": the viewer holds at most 100 teams");
         }
     }
 
@@ -479,9 +480,10 @@ private:
         return Cp850ToUtf8(bytes.data(), bytes.size());
     }
 
-    void Refuse(long row, const std::string& why)
+    // FILE:LINE:, as editors read it: the line of the file where the row starts.
+    void Refuse(long line, const std::string& why)
     {
-        std::fprintf(err_, "%s:%ld: refused: %s\n", path_.c_str(), row, why.c_str());
+        std::fprintf(err_, "%s:%ld: refused: %s\n", path_.c_str(), line, why.c_str());
         ++refused_;
     }
 

@@ -694,6 +694,55 @@ TEST_F(TalvoCheck, FromCsvRefusesEachRowThatWouldNotLoadAsWritten)
               "talvo-check: nothing written: 2 rows of games.csv refused\n");
 }
 
+// A refusal names the line of the file where its row starts, as an editor counts lines:
+// a quoted cell may span lines, and a carriage return alone ends one too.
+TEST_F(TalvoCheck, FromCsvRefusalsNameTheLineOfTheFile)
+{
+    const std::string bad = ",1988-02-30,Rose,Iowa,21,Auburn,17,\n";
+    const std::string refusal = ": refused: the date \"1988-02-30\" is no calendar date\n";
+    struct Case {
+        const char* name;
+        std::string before;  // rows between the header and the refused row
+        long line;
+    } cases[] = {
+        {"one row a line", "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes\n", 3},
+        {"a cell over two lines", "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes,\"a\nnote\"\n", 4},
+        {"a cell over three lines, CRLF",
+         "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes,\"a\r\nlong\r\nnote\"\r\n", 5},
+        {"a carriage return alone", "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes,\"a\rnote\"\r", 4},
+        {"blank lines", "\n\n,,,,,,,\n", 5},
+    };
+    for (const Case& c : cases) {
+        talvo_test::WriteBytes("notes.csv",
+                               "season,date,bowl,winner,winner_score,loser,loser_score,"
+                               "played,notes\n" +
+                                   c.before + bad);
+        CheckRun run = Check({"--from-csv", "notes.csv"});
+        EXPECT_EQ(run.status, CHECK_REPORTED) << c.name;
+        EXPECT_EQ(run.err, "notes.csv:" + std::to_string(c.line) + refusal +
+                               "talvo-check: nothing written: 1 row of notes.csv refused\n")
+            << c.name;
+    }
+}
+
+// A data file may hold empty names, and an exported file must import to the same games.
+TEST_F(TalvoCheck, FromCsvTakesEmptyNamesAsTheDataFileDoes)
+{
+    const std::string games = Lines({
+        Game("", "01/01/88", "Michigan", "20", "USC", "17"),
+        Game("Rose", "01/02/88", "", "20", "Iowa", "17"),
+        Game("Sun", "01/01/89", "Iowa", "20", "", "17"),
+        Game("Sun", "01/01/90", "", "21", "", "17"),
+    });
+    CheckRun csv = CheckText(games, {"--csv"});
+    ASSERT_EQ(csv.status, CHECK_CLEAN) << csv.err;
+    EXPECT_THAT(csv.out, HasSubstr("\n1987,1988-01-01,,Michigan,20,USC,17,yes\n"));
+    talvo_test::WriteBytes("games.csv", csv.out);
+    CheckRun back = Check({"--from-csv", "games.csv"});
+    EXPECT_EQ(back.status, CHECK_CLEAN) << back.err;
+    EXPECT_EQ(back.out, games);
+}
+
 TEST_F(TalvoCheck, FromCsvWithoutItsHeaderCannotBeRead)
 {
     struct Case {
