@@ -10,6 +10,7 @@
 #include "tools/export.h"
 #include "tools/import.h"
 #include "tools/input.h"
+#include "tools/output.h"
 #include "tools/shown.h"
 #include "tools/status.h"
 
@@ -22,7 +23,7 @@ namespace {
 const char* const USAGE =
     "Usage: talvo-check [FILE]\n"
     "       talvo-check --dump | --csv | --json [FILE]\n"
-    "       talvo-check --from-csv FILE.csv\n"
+    "       talvo-check --from-csv FILE.csv [--output TALVO.DAT]\n"
     "       talvo-check --help | --version\n"
     "\n"
     "Reads a Talvo data file (by default TALVO.DAT in the current directory) with the\n"
@@ -67,8 +68,8 @@ const char* const USAGE =
     "             null for a game not played, played true or false)\n"
     "  --from-csv the way back: read such a CSV (as --csv writes it, or as a\n"
     "             spreadsheet saves it: cells quoted or not, CRLF line ends, a UTF-8\n"
-    "             byte-order mark, ; as separator) and write a data file on standard\n"
-    "             output, in the fixed columns and code page 850, the winner first,\n"
+    "             byte-order mark, ; as separator) and write a data file, in the\n"
+    "             fixed columns and code page 850, the winner first,\n"
     "             the seasons in order, each season's games together and by date.\n"
     "             Dates as YYYY-MM-DD, M/D/YYYY or the file's MM/DD/YY; the season\n"
     "             and played columns may be empty. A row that would not load as\n"
@@ -76,6 +77,13 @@ const char* const USAGE =
     "             a score that does not fit, a 51st bowl, a 101st team) is told on\n"
     "             standard error as FILE:LINE:, the line of the CSV where the row\n"
     "             starts, and then nothing is written\n"
+    "  --output TALVO.DAT\n"
+    "             with --from-csv, the data file to write, whole or not at all: the\n"
+    "             games go to a new file in its folder, flushed to the disk, which\n"
+    "             takes its mode and is renamed over it once all is written (over the\n"
+    "             file a symbolic link names); on any failure it is as it was.\n"
+    "             Without it (or with -) the data file goes to standard output, for\n"
+    "             a pipe\n"
     "  --help     print this text\n"
     "  --version  print the version\n"
     "\n"
@@ -86,19 +94,6 @@ const char* const USAGE =
     "--dump, --csv, --json or --from-csv), 1 when anything was reported (with\n"
     "--from-csv: a row refused), 2 when the file cannot be read, the output cannot\n"
     "be written or the command line is wrong.\n";
-
-// What was written to out reached it; else says why on err: the reason the failed flush
-// gives, or the one an earlier failed write left (a write larger than the buffer fails
-// at once and leaves the flush nothing to do).
-bool Written(std::FILE* out, std::FILE* err)
-{
-    if (std::fflush(out) == 0 && !std::ferror(out))
-        return true;
-    const int error = errno;
-    std::fprintf(err, "talvo-check: cannot write the output: %s\n",
-                 error != 0 ? std::strerror(error) : "write error");
-    return false;
-}
 
 int Run(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed)
 {
@@ -111,10 +106,19 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed)
     };
     bool options = true;
     const char* path = nullptr;
+    const char* output = nullptr;  // --output's file
     for (int k = 1; k < argc; ++k) {
         const char* arg = argv[k];
         if (options && std::strcmp(arg, "--") == 0) {
             options = false;
+        } else if (options &&
+                   (std::strcmp(arg, "--output") == 0 || std::strncmp(arg, "--output=", 9) == 0)) {
+            output = arg[8] == '=' ? arg + 9 : k + 1 < argc ? argv[++k] : "";
+            if (output[0] == '\0') {
+                std::fprintf(err, "talvo-check: --output needs the file to write "
+                                  "(talvo-check --help tells more)\n");
+                return CHECK_UNREADABLE;
+            }
         } else if (options && std::strcmp(arg, "--help") == 0) {
             std::fputs(USAGE, out);
             return CHECK_CLEAN;
@@ -155,6 +159,11 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed)
                           "(talvo-check --help tells more)\n");
         return CHECK_UNREADABLE;
     }
+    if (output != nullptr && mode != Mode::FromCsv) {
+        std::fprintf(err, "talvo-check: --output goes with --from-csv, whose data file it "
+                          "writes (talvo-check --help tells more)\n");
+        return CHECK_UNREADABLE;
+    }
     if (path == nullptr)
         path = "TALVO.DAT";
     // "-" is standard input, as for other tools; a file of that name is "./-".
@@ -165,7 +174,13 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err, bool inputClosed)
             return CHECK_UNREADABLE;
         std::string file;
         const int status = ImportCsv(input, err, file);
-        std::fwrite(file.data(), 1, file.size(), out);
+        if (status != CHECK_CLEAN)
+            return status;
+        // "-" is standard output, as for the input.
+        if (output == nullptr || std::strcmp(output, "-") == 0)
+            std::fwrite(file.data(), 1, file.size(), out);
+        else if (!WriteWholeFile(output, output, file, err))
+            return CHECK_UNREADABLE;
         return status;
     }
     // The reader opens the file by its name: standard input goes through a copy.

@@ -220,6 +220,16 @@ def talvo_check():
                 harness.check(status == 0 and out in (None, "(standard input): 0 games, 0 bowls, 0 teams, 0 seasons\n"),
                               f"an empty standard input: {status}, {out!r}, {err!r}")
 
+            # --output: the data file whole, and nothing else in it.
+            with open(os.path.join(folder, "games.csv"), "wb") as f:
+                f.write(b"season,date,bowl,winner,winner_score,loser,loser_score,played\n"
+                        b"1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes\n")
+            status, out, err = check_run(["--from-csv", "games.csv", "--output", "NEW.DAT"], closed, folder)
+            harness.check(status == 0, f"the import ends with 0, not {status} ({err!r})")
+            with open(os.path.join(folder, "NEW.DAT"), "rb") as f:
+                harness.check(f.read() == GOOD, "the data file written holds its game and nothing else")
+            harness.check(out in (None, "") and err in (None, ""), f"nothing printed: {out!r}, {err!r}")
+
             # While it reads standard input, its descriptors are there to be seen.
             if 0 not in closed:
                 r, w = os.pipe()

@@ -269,6 +269,9 @@ TEST_F(TalvoCheck, CannotReadGivesTwoAndNamesTheFile)
         {{"--csv", "missing.dat"},
          "talvo-check: cannot read missing.dat: No such file or directory\n"},
         {{"--json", "."}, "talvo-check: cannot read .: it is a directory\n"},
+        {{"--csv", "--output", "x.dat"}, "talvo-check: --output goes with --from-csv"},
+        {{"--from-csv", "a.csv", "--output"}, "talvo-check: --output needs the file to write"},
+        {{"--from-csv", "a.csv", "--output="}, "talvo-check: --output needs the file to write"},
     };
     for (const Case& c : cases) {
         CheckRun run = Check(c.args);
@@ -781,7 +784,8 @@ TEST(TalvoCheckHelp, HelpAndManualPageTellTheSameOptionsAndStatuses)
     EXPECT_EQ(run.status, CHECK_CLEAN);
     std::string manual = talvo_test::ReadBytes(TALVO_MANUAL_PAGE);
     ASSERT_FALSE(manual.empty());
-    for (const char* option : {"--dump", "--csv", "--json", "--from-csv", "--help", "--version"}) {
+    for (const char* option :
+         {"--dump", "--csv", "--json", "--from-csv", "--output", "--help", "--version"}) {
         EXPECT_THAT(run.out, HasSubstr(option));
         std::string roff;  // every hyphen escaped, as roff wants it in an option
         for (const char* c = option; *c != '\0'; ++c)
