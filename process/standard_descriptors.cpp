@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 int OpenStandardDescriptors()
 {
@@ -29,4 +30,14 @@ int OpenStandardDescriptors()
         }
     }
     return closed;
+}
+
+std::FILE* OpenClosedOutput()
+{
+    cookie_io_functions_t io{};
+    io.write = [](void*, const char*, std::size_t) -> ssize_t {
+        errno = EBADF;
+        return -1;
+    };
+    return ::fopencookie(nullptr, "w", io);
 }

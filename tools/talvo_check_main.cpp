@@ -19,5 +19,8 @@ int main(int argc, char** argv)
                      std::strerror(errno));
         return CHECK_UNREADABLE;
     }
-    return CheckMain(argc, argv, stdout, stderr, (closed & 1) != 0);
+    // A closed standard output fails the writes of the output, as it did before /dev/null
+    // stood in for it; a closed standard error drops the messages.
+    std::FILE* out = (closed & 2) != 0 ? OpenClosedOutput() : nullptr;
+    return CheckMain(argc, argv, out != nullptr ? out : stdout, stderr, (closed & 1) != 0);
 }

@@ -10,7 +10,8 @@ Usage:
                                       and ends with 0 after Ctrl+X (under openbox)
   descriptors_test.py viewer-box      the viewer without a data file shows its box and
                                       ends with 1 after Enter (under openbox)
-  descriptors_test.py talvo-check     talvo-check's modes, without a display
+  descriptors_test.py talvo-check     talvo-check's modes and the viewer's --help, without
+                                      a display
 
 The viewer runs are each made with and without XDG_RUNTIME_DIR (Qt warns on standard
 error when it is not set). TALVO_PROGRAM, TALVO_CHECK and TALVO_DATA name the viewer,
@@ -193,19 +194,49 @@ def waiting_on_standard_input(pid):
     return fields[:2] == ["0", "0x0"]
 
 
+WRITE_FAILED = "talvo-check: cannot write the output: Bad file descriptor\n"
+
+
+def help_run(closed):
+    """The viewer's --help, which needs no display: on a closed output it fails, saying so."""
+    with harness.scratch("talvo-descriptors-") as folder:
+        proc = launch([os.environ["TALVO_PROGRAM"], "--help"], closed, folder, dict(os.environ))
+        try:
+            harness.wait_until("talvo --help's end", lambda: ended(proc))
+        finally:
+            stop(proc)
+        out = None if 1 in closed else read(folder, 1)
+        err = None if 2 in closed else read(folder, 2)
+    if 1 in closed:
+        told = "talvo: cannot write to standard output: Bad file descriptor\n"
+        harness.check(proc.returncode == 1 and err in (None, told),
+                      f"talvo --help to a closed output: status 1 and {told!r}, not {proc.returncode}, {err!r}")
+    else:
+        harness.check(proc.returncode == 0 and out.startswith("Usage: talvo") and err in (None, ""),
+                      f"talvo --help: status 0 and its text, not {proc.returncode}, {out[:40]!r}, {err!r}")
+
+
 def talvo_check():
     for closed in COMBINATIONS:
+        if os.environ.get("TALVO_PROGRAM"):
+            harness.step(f"talvo --help {shell_form(closed)}")
+            help_run(closed)
         harness.step(f"talvo-check {shell_form(closed)}")
         with harness.scratch("talvo-descriptors-") as folder:
             with open(os.path.join(folder, "TALVO.DAT"), "wb") as f:
                 f.write(GOOD + BAD)
             report = "TALVO.DAT:2: skipped: the date in columns 17-24"
 
-            # The report goes to standard output, or nowhere when it is closed.
+            # The report goes to standard output; a closed one fails it, as a full disk
+            # would, rather than taking /dev/null's silence for success.
             status, out, err = check_run(["TALVO.DAT"], closed, folder)
-            harness.check(status == 1, f"the check ends with 1, not {status} ({out!r}, {err!r})")
-            harness.check(out is None or out.startswith(report), f"the report on standard output: {out!r}")
-            harness.check(err in (None, ""), f"nothing on standard error: {err!r}")
+            if 1 in closed:
+                harness.check(status == 2, f"the check's report to a closed output ends with 2, not {status}")
+                harness.check(err in (None, WRITE_FAILED), f"standard error says why: {err!r}")
+            else:
+                harness.check(status == 1, f"the check ends with 1, not {status} ({out!r}, {err!r})")
+                harness.check(out.startswith(report), f"the report on standard output: {out!r}")
+                harness.check(err in (None, ""), f"nothing on standard error: {err!r}")
             with open(os.path.join(folder, "TALVO.DAT"), "rb") as f:
                 harness.check(f.read() == GOOD + BAD, "the data file is as it was")
 
@@ -216,8 +247,11 @@ def talvo_check():
                 harness.check(err in (None, "talvo-check: cannot read standard input: Bad file descriptor\n"),
                               f"standard error says standard input is closed: {err!r}")
                 harness.check(out in (None, ""), f"nothing on standard output: {out!r}")
+            elif 1 in closed:
+                harness.check(status == 2 and err in (None, WRITE_FAILED),
+                              f"an empty standard input, its summary to a closed output: {status}, {err!r}")
             else:
-                harness.check(status == 0 and out in (None, "(standard input): 0 games, 0 bowls, 0 teams, 0 seasons\n"),
+                harness.check(status == 0 and out == "(standard input): 0 games, 0 bowls, 0 teams, 0 seasons\n",
                               f"an empty standard input: {status}, {out!r}, {err!r}")
 
             # --output: the data file whole, and nothing else in it.
@@ -247,7 +281,9 @@ def talvo_check():
                         os.close(w)
                         w = None
                         harness.wait_until("talvo-check's end", lambda: ended(proc))
-                        harness.check(proc.returncode == 0, f"one good game gives 0, not {proc.returncode}")
+                        status = 2 if 1 in closed else 0  # the summary to a closed output fails
+                        harness.check(proc.returncode == status,
+                                      f"one good game gives {status}, not {proc.returncode}")
                     finally:
                         stop(proc)
                 finally:
