@@ -15,6 +15,7 @@ set -f  # the table's "*" is no pattern
 # A folder, and the folders it may include from; "*" for anything in the tree. A file
 # belongs to the longest folder here that holds it.
 declare -A may=(
+  [process]=""
   [escape]=""
   [codepage]=""
   [catalogue]="escape"
@@ -25,8 +26,8 @@ declare -A may=(
   [state]="platform/api"
   [views]="state catalogue platform/api"
   [dialogs]="state catalogue platform/api"
-  [app]="views dialogs state catalogue platform/api escape"
-  [tools]="catalogue codepage escape"
+  [app]="views dialogs state catalogue platform/api escape process"
+  [tools]="catalogue codepage escape process"
   [tests]="*"
   [bench]="*"
   [fuzz]="*"
