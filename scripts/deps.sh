@@ -51,7 +51,11 @@ echo "== installing the ${#missing[@]} missing Debian packages for \"$purpose\" 
 [ ${#as_root[@]} -eq 0 ] || sudo -v
 echo "   updating the package lists"
 apt_step apt-get update
-count=$("${as_root[@]}" apt-get install -s "${missing[@]}" 2>>"$log" | grep -c '^Inst ' || true)
-echo "   installing ${missing[*]}: $count packages with what they need"
+# How much: apt's own summary, from a run that answers no.
+plan=$("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install --assume-no "${missing[@]}" 2>&1 || true)
+echo "$plan" >>"$log"
+count=$(sed -n 's/.* \([0-9][0-9]*\) newly installed.*/\1/p' <<<"$plan")
+disk=$(sed -n 's/^After this operation, \(.*\) of additional disk space will be used.*/\1/p' <<<"$plan")
+echo "   installing ${count:-?} packages with what they need (${disk:-?} on disk): ${missing[*]}"
 apt_step apt-get install -y -q "${missing[@]}"
 echo "   done"
