@@ -59,8 +59,11 @@ run_tests() {
 mapfile -t package_args < <(scripts/package.sh --cmake-args)
 run_tests RelWithDebInfo "${package_args[@]}"
 echo "== the Debian package, packed from build/relwithdebinfo and checked with lintian"
-quietly build/relwithdebinfo/package.log "packing and checking the package" \
+# lintian leaves a cache file in its TMPDIR: the packing has a folder of its own.
+rm -rf build/package-tmp && mkdir -p build/package-tmp
+TMPDIR=$PWD/build/package-tmp quietly build/relwithdebinfo/package.log "packing and checking the package" \
   scripts/package.sh --from build/relwithdebinfo
+rm -rf build/package-tmp
 tail -n 1 build/relwithdebinfo/package.log | sed 's/^package.sh: /   /'
 echo "== fuzzing the data-file reader for 30 seconds (its output: build/fuzz.log)"
 quietly build/fuzz.log "fuzzing" fuzz/run.sh 30
@@ -70,9 +73,12 @@ run_tests Sanitize
 echo "== the test names and what the tests left"
 status=0
 # A test's name is the same in every build of one commit and says what the test is,
-# so that a name copied from one build's results selects it in another.
-if ! diff -u build/relwithdebinfo/test-names.txt build/sanitize/test-names.txt >build/test-names.diff; then
-  echo "test.sh: the two builds name their tests differently (build/test-names.diff):" >&2
+# so that a name copied from one build's results selects it in another. The builds hold
+# some tests of their own (the package's, the sanitizer's), none of them parameterised:
+# the names of the parameterised cases ("Suite/Test.Case/Parameter") must be alike.
+if ! diff -u <(grep / build/relwithdebinfo/test-names.txt) <(grep / build/sanitize/test-names.txt) \
+     >build/test-names.diff; then
+  echo "test.sh: the two builds name their parameterised tests differently (build/test-names.diff):" >&2
   head -n 20 build/test-names.diff >&2
   status=1
 fi

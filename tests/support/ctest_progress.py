@@ -11,13 +11,13 @@ import select
 import sys
 import time
 
-START = re.compile(r"^\s+Start\s+\d+: (.+)$")
-DONE = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) ")
+START = re.compile(r"^\s+Start\s+(\d+): (.+)$")
+DONE = re.compile(r"^\s*\d+/\d+ Test\s+#(\d+): ")
 QUIET = 60   # seconds without a result before a line says what runs
 
 
 def main():
-    running = {}   # name -> when it started
+    running = {}   # test number -> (name, when it started)
     said = time.monotonic()
     stream = sys.stdin.buffer
     pending = b""
@@ -34,7 +34,7 @@ def main():
                 line = raw.decode(errors="replace")
                 started = START.match(line)
                 if started:
-                    running[started.group(1)] = now
+                    running[started.group(1)] = (started.group(2), now)
                     continue
                 done = DONE.match(line)
                 if done:
@@ -42,9 +42,9 @@ def main():
                     said = now
                 print(line, flush=True)
         if running and now - said >= QUIET:
-            names = sorted(running, key=running.get)
-            shown = ", ".join(f"{n} ({now - running[n]:.0f} s)" for n in names[:4])
-            more = f" and {len(names) - 4} more" if len(names) > 4 else ""
+            tests = sorted(running.values(), key=lambda t: t[1])
+            shown = ", ".join(f"{name} ({now - since:.0f} s)" for name, since in tests[:4])
+            more = f" and {len(tests) - 4} more" if len(tests) > 4 else ""
             print(f"   ... still running: {shown}{more}", flush=True)
             said = now
     if pending:
