@@ -86,8 +86,9 @@ void Cleanup()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/talvo-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    // A folder of its own under TMPDIR (the test command's run folder), gone at exit.
+    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
     }

@@ -50,8 +50,10 @@ int main(int argc, char** argv)
     const std::string bytes = talvo_test::ReadBytes(argv[1]);
     const auto hangFrom = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10));
 
-    char pattern[] = "/tmp/talvo-hanging-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
+    // The mount point in the test's TMPDIR, which the test command gives every test.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/talvo-hanging-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 2;
     }
