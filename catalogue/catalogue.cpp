@@ -42,16 +42,38 @@ constexpr int SPTR_WAIT_POINTER = 3;
 
 RecordStore records;
 
+// The team view's game of each team and season, by teamTable slot: built at the end of
+// each load from the loader's own table.
+const GameRecord* teamSeasonGame[MAX_TEAMS][SEASON_SLOTS];
+
+// A team's first game in a season run, and the run it belongs to.
+struct RunGame {
+    const GameRecord* game;
+    std::uint64_t run;  // 0: none yet
+};
+
 // State of one load that the catalogue does not keep.
 struct Loader {
     int currentSeason = 0;
     GameRecord* previousInRun = nullptr;
-    NameIndex<128> bowls;  // bowl name: index into bowlEntry and lastInBowl
-    BowlEntry* bowlEntry[MAX_BOWLS] = {};
-    GameRecord* lastInBowl[MAX_BOWLS] = {};  // the tail of each bowl's chain
+    std::uint64_t runs = 0;                    // season runs met, not saturated
+    std::uint64_t slotRun[SEASON_SLOTS] = {};  // the run whose chain a yearIndex slot holds
+    NameIndex<128> bowls;                      // bowl name: the number it was first met with
+    GameRecord* lastInBowl[MAX_BOWLS] = {};    // the tail of each bowl's chain
     int bowlsMade = 0;
-    NameIndex<256> teams;  // team name: its slot in teamTable while loading
+    NameIndex<256> teams;  // team name: the number it was first met with (its slot while loading)
+    // By team number and season slot: the team's first game in the run that slot holds
+    // (a run stamp other than the slot's is one of an earlier run, and so none).
+    RunGame teamGames[MAX_TEAMS][SEASON_SLOTS] = {};
 };
+
+// The team's first game of the season so far, unless it has one in this run already.
+inline void NoteTeamGame(Loader& loader, int team, int slot, const GameRecord* record)
+{
+    RunGame& entry = loader.teamGames[team][slot];
+    if (entry.run != loader.slotRun[slot])
+        entry = {record, loader.slotRun[slot]};
+}
 
 // Finds or creates the line's bowl and team names and stores its record. Nothing is
 // stored when there is no room for a new bowl or team name, or no memory.
@@ -71,14 +93,18 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
     const NameKey key2 = KeyOf(f.team2);
     const std::uint32_t hash1 = HashOf(key1);
     const std::uint32_t hash2 = HashOf(key2);
-    bool new1 = loader.teams.Find(key1, hash1) < 0;
-    bool new2 = !SameKey(key1, key2) && loader.teams.Find(key2, hash2) < 0;
+    int team1 = loader.teams.Find(key1, hash1);
+    int team2 = SameKey(key1, key2) ? team1 : loader.teams.Find(key2, hash2);
+    const bool new1 = team1 < 0;
+    const bool new2 = team2 < 0 && !SameKey(key1, key2);
     if (teamCount + (new1 ? 1 : 0) + (new2 ? 1 : 0) > MAX_TEAMS) {
         reason = LineReason::NoRoomForTeam;
         return LineOutcome::Refused;
     }
 
-    GameRecord* record = records.Take();
+    std::uint32_t number = 0;
+    bool lastInBlock = false;
+    GameRecord* record = records.Take(number, lastInBlock);
     if (record == nullptr) {
         reason = LineReason::NoMemory;
         return LineOutcome::Refused;
@@ -86,7 +112,7 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
     if (bowl < 0) {
         auto* entry = static_cast<BowlEntry*>(ReserveMemory(sizeof(BowlEntry)));
         if (entry == nullptr) {
-            records.GiveBack(record);
+            records.GiveBack();
             reason = LineReason::NoMemory;
             return LineOutcome::Refused;
         }
@@ -103,48 +129,72 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
         bowlList[slot] = entry;
         ++bowlCount;
         bowl = loader.bowlsMade++;
-        loader.bowlEntry[bowl] = entry;
+        recordTables.bowls[bowl] = entry;
         loader.lastInBowl[bowl] = nullptr;
         loader.bowls.Add(bowlKey, bowlHash, bowl);
     }
-    BowlEntry* entry = loader.bowlEntry[bowl];
-
-    record->bowl = entry;
-    record->date =
-        (static_cast<std::int32_t>(f.month) + 100 * static_cast<std::int32_t>(f.year)) * 100 +
-        static_cast<std::int32_t>(f.day);
-    std::memcpy(record->team1, f.team1, NAME_BYTES);
-    std::memcpy(record->team2, f.team2, NAME_BYTES);
-    record->score1 = static_cast<std::int16_t>(f.score1);
-    record->score2 = static_cast<std::int16_t>(f.score2);
-    record->nextInSeason = nullptr;
-    record->nextInBowl = nullptr;
-
-    if (loader.previousInRun == nullptr) {
-        yearIndex[f.season - FIRST_SEASON] = record;
-    } else {
-        loader.previousInRun->nextInSeason = record;
-    }
-    loader.previousInRun = record;
-
-    // The chain's last game is kept by the loader, so appending does not walk the chain.
-    if (entry->firstGame == nullptr) {
-        entry->firstGame = record;
-    } else {
-        loader.lastInBowl[bowl]->nextInBowl = record;
-    }
-    loader.lastInBowl[bowl] = record;
-
+    // New names take the next slots of teamTable, the first team before the second; a
+    // name's number is the slot it took.
     if (new1) {
-        loader.teams.Add(key1, hash1, teamCount);
+        team1 = teamCount;
+        loader.teams.Add(key1, hash1, team1);
+        recordTables.teamSlots[team1] = static_cast<std::int16_t>(team1);
         std::memcpy(teamTable[teamCount++], f.team1, NAME_BYTES);
     }
     if (new2) {
-        loader.teams.Add(key2, hash2, teamCount);
+        team2 = teamCount;
+        loader.teams.Add(key2, hash2, team2);
+        recordTables.teamSlots[team2] = static_cast<std::int16_t>(team2);
         std::memcpy(teamTable[teamCount++], f.team2, NAME_BYTES);
     }
+    if (team2 < 0)
+        team2 = team1;  // the same name on both sides
+
+    const int season = f.season - FIRST_SEASON;
+    RecordAccess::Write(*record, {bowl, team1, team2, f.score1, f.score2, season, f.month, f.day},
+                        lastInBlock);
+
+    // The games of a run are stored one after another: the run's previous game is the
+    // record stored last, and the chain goes on from it.
+    if (loader.previousInRun == nullptr) {
+        yearIndex[season] = record;
+        loader.slotRun[season] = loader.runs;
+    } else {
+        RecordAccess::Continue(*loader.previousInRun);
+    }
+    loader.previousInRun = record;
+    NoteTeamGame(loader, team1, season, record);
+    NoteTeamGame(loader, team2, season, record);
+
+    // The chain's last game is kept by the loader, so appending does not walk the chain.
+    BowlEntry* entry = recordTables.bowls[bowl];
+    if (entry->firstGame == nullptr) {
+        entry->firstGame = record;
+    } else {
+        RecordAccess::LinkBowl(*loader.lastInBowl[bowl], number);
+    }
+    loader.lastInBowl[bowl] = record;
+
     stored = record;
     return LineOutcome::Accepted;
+}
+
+// After the names are sorted: each team number's slot, and the team view's table by
+// slot.
+void SettleTeams(const Loader& loader)
+{
+    for (int slot = 0; slot < teamCount; ++slot) {
+        const NameKey key = KeyOf(teamTable[slot]);
+        const int number = loader.teams.Find(key, HashOf(key));
+        recordTables.teamSlots[number] = static_cast<std::int16_t>(slot);
+    }
+    for (int number = 0; number < teamCount; ++number) {
+        for (int s = 0; s < SEASON_SLOTS; ++s) {
+            const RunGame& entry = loader.teamGames[number][s];
+            teamSeasonGame[recordTables.teamSlots[number]][s] =
+                entry.run != 0 && entry.run == loader.slotRun[s] ? entry.game : nullptr;
+        }
+    }
 }
 
 void SetPointer(int systemPointer)
@@ -232,6 +282,9 @@ void ReleaseTables()
     bowlCount = 0;
     seasonCount = 0;
     teamCount = 0;
+    std::memset(recordTables.bowls, 0, sizeof recordTables.bowls);
+    std::memset(recordTables.teamSlots, 0, sizeof recordTables.teamSlots);
+    std::memset(teamSeasonGame, 0, sizeof teamSeasonGame);
 }
 
 // The catalogue's own tables, and the program's (the hook); false when any is missing.
@@ -260,6 +313,7 @@ LineOutcome TakePiece(Loader& loader, char* line, int n, int text, LineFields& f
     if (fields.season != loader.currentSeason) {
         loader.currentSeason = fields.season;
         loader.previousInRun = nullptr;
+        ++loader.runs;
         // Saturates rather than wrapping negative on a file of endless runs.
         if (seasonCount < std::numeric_limits<std::int16_t>::max()) {
             ++seasonCount;
@@ -366,6 +420,7 @@ LoadResult Load(const char* path, LoadObserver* observer)
         return {LoadFailure::NoTables, 0};
     }
     const auto size = static_cast<long long>(info.st_size);
+    records.Plan(size / LEAST_GAME_BYTES + 1);
     std::unique_ptr<LoadState> state(new (std::nothrow) LoadState(file.fd(), size));
     if (state == nullptr) {
         return {LoadFailure::NoTables, 0};
@@ -386,6 +441,7 @@ LoadResult Load(const char* path, LoadObserver* observer)
     teamTable[teamCount][0] = END_MARKER;
     teamTable[teamCount][1] = '\0';
     SortTeams(0, static_cast<std::int16_t>(teamCount - 1));
+    SettleTeams(state->loader);
     records.DropSpares();
     built.Keep();
     return {};
@@ -439,6 +495,14 @@ void SortTeams(std::int16_t first, std::int16_t last)
     SwapTeamNames(teamTable[first], teamTable[j]);
     SortTeams(first, static_cast<std::int16_t>(j - 1));
     SortTeams(static_cast<std::int16_t>(j + 1), last);
+}
+
+const GameRecord* TeamGameOfSeason(std::int16_t team, std::int16_t season)
+{
+    if (yearIndex == nullptr || team < 0 || team >= teamCount || season < 0 ||
+        season >= SEASON_SLOTS)
+        return nullptr;
+    return teamSeasonGame[team][season];
 }
 
 void ResetCatalogue()
