@@ -300,6 +300,20 @@ bool ReserveTables()
     return reserved;
 }
 
+// The season step between the stages: a season other than the current one starts a run.
+inline void SeasonStep(Loader& loader, int season)
+{
+    if (season != loader.currentSeason) {
+        loader.currentSeason = season;
+        loader.previousInRun = nullptr;
+        ++loader.runs;
+        // Saturates rather than wrapping negative on a file of endless runs.
+        if (seasonCount < std::numeric_limits<std::int16_t>::max()) {
+            ++seasonCount;
+        }
+    }
+}
+
 // Both stages and the store on one piece of n bytes (text before its first zero byte).
 LineOutcome TakePiece(Loader& loader, char* line, int n, int text, LineFields& fields,
                       LineReason& reason, GameRecord*& record)
@@ -310,15 +324,7 @@ LineOutcome TakePiece(Loader& loader, char* line, int n, int text, LineFields& f
     if (outcome != LineOutcome::Accepted) {
         return outcome;
     }
-    if (fields.season != loader.currentSeason) {
-        loader.currentSeason = fields.season;
-        loader.previousInRun = nullptr;
-        ++loader.runs;
-        // Saturates rather than wrapping negative on a file of endless runs.
-        if (seasonCount < std::numeric_limits<std::int16_t>::max()) {
-            ++seasonCount;
-        }
-    }
+    SeasonStep(loader, fields.season);
     outcome = StageTwo(line, length, fields, reason);
     if (outcome != LineOutcome::Accepted) {
         return outcome;
@@ -339,34 +345,65 @@ LinesEnd ReadLines(LoadState& state, LoadObserver* observer, long long fileSize)
     int column = 0;
     LinesEnd end = LinesEnd::Read;
     for (;;) {
+        // Nearly every line is plain: read where it stands in the block, in one step.
+        const unsigned char* plain = nullptr;
+        int plainLength = 0;
+        int plainRaw = 0;
+        LineFields fields;
+        if (reader.PlainLine(plain, plainLength, plainRaw) &&
+            StagePlain(plain, plainLength, fields)) {
+            reader.Skip(plainRaw);
+            SeasonStep(state.loader, fields.season);
+            LineReason reason = LineReason::None;
+            GameRecord* record = nullptr;
+            const LineOutcome outcome = StoreGame(state.loader, fields, reason, record);
+            if (observer != nullptr) {
+                char raw[LINE_BUFFER];
+                std::memcpy(raw, plain, static_cast<std::size_t>(plainLength));
+                raw[plainLength] = '\n';
+                LineReport report{};
+                report.lineNumber = lineNumber;
+                report.firstColumn = column;
+                report.continued = false;
+                report.raw = raw;
+                report.rawLength = plainLength + 1;
+                report.outcome = outcome;
+                report.reason = reason;
+                report.fields = &fields;
+                report.record = record;
+                observer->OnLine(report);
+            }
+            if (reason == LineReason::NoMemory) {
+                return LinesEnd::NoMemory;
+            }
+            ++lineNumber;
+            column = 0;
+            continue;
+        }
         int n = 0;
         int text = 0;
-        std::memset(line, 0, sizeof line);
         TextReader::Status status = reader.ReadPiece(line, n, text);
         if (status != TextReader::Byte) {
             if (status == TextReader::Error)
                 end = LinesEnd::ReadFailed;
             break;
         }
-        LineReport report{};
-        report.lineNumber = lineNumber;
-        report.firstColumn = column;
-        report.raw = nullptr;
-        report.rawLength = n;
+        const bool endsLine = line[n - 1] == '\n';
+        // The piece as read, before the stages trim it, for the observer.
         char raw[LINE_BUFFER];
-        if (observer != nullptr) {
+        if (observer != nullptr)
             std::memcpy(raw, line, static_cast<std::size_t>(n));
-            report.raw = raw;
-        }
-        bool endsLine = line[n - 1] == '\n';
-        TextReader::Status ended = TextReader::Byte;
-        report.continued = !endsLine && !reader.Ended(ended);
-
-        LineFields fields;
         LineReason reason = LineReason::None;
         GameRecord* record = nullptr;
-        LineOutcome outcome = TakePiece(state.loader, line, n, text, fields, reason, record);
+        const LineOutcome outcome = TakePiece(state.loader, line, n, text, fields, reason, record);
         if (observer != nullptr) {
+            TextReader::Status ended = TextReader::Byte;
+            LineReport report{};
+            report.lineNumber = lineNumber;
+            report.firstColumn = column;
+            report.continued = !endsLine && !reader.Ended(ended);
+            report.raw = raw;
+            report.rawLength = n;
             report.outcome = outcome;
             report.reason = reason;
             report.fields = outcome == LineOutcome::Blank || outcome == LineOutcome::Comment

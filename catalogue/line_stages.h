@@ -183,4 +183,72 @@ inline LineOutcome StageTwo(const char* line, int length, LineFields& f, LineRea
     return LineOutcome::Accepted;
 }
 
+// Both stages at once on a plain line (TextReader::PlainLine) of `length` bytes at p,
+// when it has the form of nearly every line: it is no comment, reaches column 63 with a
+// byte that is not blank (so that trimming leaves every field whole), and its date and
+// scores have the forms that StageOne and ReadScore read at once, its season within the
+// catalogue's. Then it fills every field as the two stages would and returns true;
+// otherwise false, and the line goes the ordinary way.
+inline bool StagePlain(const unsigned char* p, int length, LineFields& f)
+{
+    const auto* line = reinterpret_cast<const char*>(p);
+    if (length < COL_SCORE2 + 2 || line[0] == ';' || IsTrimmed(line[COL_SCORE2 + 1]))
+        return false;
+    const char* date = line + COL_DATE;
+    if (!(IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '/' && IsDigit(date[3]) &&
+          IsDigit(date[4]) && date[5] == '/' && IsDigit(date[6]) && IsDigit(date[7])))
+        return false;
+    f.month = (date[0] - '0') * 10 + (date[1] - '0');
+    f.day = (date[3] - '0') * 10 + (date[4] - '0');
+    f.year = (date[6] - '0') * 10 + (date[7] - '0');
+    f.season = SeasonOf(f.month, f.year);
+    if (f.season < FIRST_SEASON || f.season >= FIRST_SEASON + SEASON_SLOTS)
+        return false;
+    // The score forms read at once: "17", " 7", "7" before any other byte; the first
+    // score also as two blanks.
+    const auto quick = [](const char* field, int& value) {
+        if (IsDigit(field[0])) {
+            value = IsDigit(field[1]) ? (field[0] - '0') * 10 + (field[1] - '0') : field[0] - '0';
+            return true;
+        }
+        if (field[0] == ' ' && IsDigit(field[1])) {
+            value = field[1] - '0';
+            return true;
+        }
+        return false;
+    };
+    const char* first = line + COL_SCORE1;
+    if (first[0] == ' ' && first[1] == ' ')
+        f.score1 = 0;
+    else if (!quick(first, f.score1))
+        return false;
+    if (!quick(line + COL_SCORE2, f.score2))
+        return false;
+    // Each name: its 16 columns, blanks at the end removed, zero after it.
+    const auto name = [line](int col, char(&out)[STAGE_NAME_BYTES]) {
+#if defined(__SSE2__)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + col));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        const unsigned kept = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        const int n = kept == 0 ? 0 : 32 - __builtin_clz(kept);
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i keep = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(bytes, keep));
+        std::memset(out + WIDTH_TEAM, 0, STAGE_NAME_BYTES - WIDTH_TEAM);
+#else
+        std::memcpy(out, line + col, WIDTH_TEAM);
+        std::memset(out + WIDTH_TEAM, 0, STAGE_NAME_BYTES - WIDTH_TEAM);
+        int n = WIDTH_TEAM;
+        while (n > 0 && IsTrimmed(out[n - 1]))
+            out[--n] = '\0';
+#endif
+    };
+    name(COL_BOWL, f.bowl);
+    name(COL_TEAM1, f.team1);
+    name(COL_TEAM2, f.team2);
+    return true;
+}
+
 }  // namespace catalogue_detail

@@ -28,10 +28,22 @@ public:
     enum Status { Byte, End, CtrlZ, Error };
 
     // Reads one piece of at most LINE_BYTES bytes up to and including a line feed into
-    // line, whose bytes are zero beforehand. Returns Byte when a piece was read (length
-    // n, text the bytes before its first zero byte), otherwise why reading ended; a
-    // piece that a failing read had begun is dropped.
+    // the LINE_BUFFER bytes of line, zero after the piece. Returns Byte when a piece was read
+    // (length n, text the bytes before its first zero byte), otherwise why reading ended; a piece
+    // that a failing read had begun is dropped.
     Status ReadPiece(char* line, int& n, int& text);
+
+    // The next piece when it is a plain line: the whole of a line of 64 to 78 bytes
+    // before its line feed (or carriage return and line feed), none of them a carriage
+    // return, a Ctrl-Z or a zero byte. Gives where its bytes stand in the block, their
+    // number and the bytes of the file the piece takes; Skip(raw) then takes it. False
+    // when the next piece is another one, or reading has ended.
+    bool PlainLine(const unsigned char*& bytes, int& length, int& raw);
+    void Skip(int raw)
+    {
+        pos_ += static_cast<std::size_t>(raw);
+        offset_ += raw;
+    }
 
     // Whether reading has ended, and why.
     bool Ended(Status& why) const
@@ -144,10 +156,44 @@ inline TextReader::Status TextReader::ReadPiece(char* line, int& n, int& text)
             return Byte;
         }
     }
+    std::memset(line, 0, LINE_BUFFER);
     Status s = SlowPiece(line, n);
     const void* zero = std::memchr(line, '\0', static_cast<std::size_t>(n));
     text = zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - line) : n;
     return s;
+}
+
+inline bool TextReader::PlainLine(const unsigned char*& bytes, int& length, int& raw)
+{
+    if (held_ >= 0 || ended_ != Byte)
+        return false;
+    if (len_ - pos_ < SCAN) {
+        TopUp();
+        if (len_ - pos_ < SCAN)
+            return false;
+    }
+    const unsigned char* p = buffer_ + pos_;
+    using namespace reader_marks;
+    // The first line feed among bytes 64 to 79, none before.
+    const Marks lf = Find(p, '\n');
+    if (lf.low != 0 || lf.high == 0)
+        return false;
+    const int first = 64 + __builtin_ctz(lf.high);
+    const bool crlf = p[first - 1] == '\r';
+    const int end = crlf ? first - 1 : first;
+    if (end < 64 || end > LINE_BYTES - 1)
+        return false;
+    Marks special = Find(p, '\r');
+    const Marks ctrlZ = Find(p, 0x1A);
+    const Marks zero = Find(p, 0);
+    special.low |= ctrlZ.low | zero.low;
+    special.high |= ctrlZ.high | zero.high;
+    if (AnyBelow(special, end))
+        return false;
+    bytes = p;
+    length = end;
+    raw = first + 1;
+    return true;
 }
 
 // The next piece straight from the block, when its bytes need no care: no carriage
