@@ -46,42 +46,49 @@ RecordStore records;
 // each load from the loader's own table.
 const GameRecord* teamSeasonGame[MAX_TEAMS][SEASON_SLOTS];
 
-// A team's first game in a season run, and the run it belongs to.
+// A team's first game in a season run: its number, and the run's stamp (the number of
+// the run's first game + 1; 0 for none).
 struct RunGame {
-    const GameRecord* game;
-    std::uint64_t run;  // 0: none yet
+    std::uint32_t game;
+    std::uint32_t run;
 };
 
 // State of one load that the catalogue does not keep.
 struct Loader {
     int currentSeason = 0;
     GameRecord* previousInRun = nullptr;
-    std::uint64_t runs = 0;                    // season runs met, not saturated
-    std::uint64_t slotRun[SEASON_SLOTS] = {};  // the run whose chain a yearIndex slot holds
+    std::uint32_t slotRun[SEASON_SLOTS] = {};  // the stamp of the run a yearIndex slot holds
     NameIndex<128> bowls;                      // bowl name: the number it was first met with
     GameRecord* lastInBowl[MAX_BOWLS] = {};    // the tail of each bowl's chain
     int bowlsMade = 0;
     NameIndex<256> teams;  // team name: the number it was first met with (its slot while loading)
     // By team number and season slot: the team's first game in the run that slot holds
-    // (a run stamp other than the slot's is one of an earlier run, and so none).
+    // (another run's stamp is one of an earlier run, and so none).
     RunGame teamGames[MAX_TEAMS][SEASON_SLOTS] = {};
+    std::uint64_t noted[2] = {};  // the teams whose first game of the current run is noted
 };
 
-// The team's first game of the season so far, unless it has one in this run already.
-inline void NoteTeamGame(Loader& loader, int team, int slot, const GameRecord* record)
+// The team's first game of the current run, unless it has one noted already. Only the
+// current run gains games, so one set of bits says which teams have theirs.
+inline void NoteTeamGame(Loader& loader, int team, int slot, std::uint32_t number)
 {
-    RunGame& entry = loader.teamGames[team][slot];
-    if (entry.run != loader.slotRun[slot])
-        entry = {record, loader.slotRun[slot]};
+    std::uint64_t& word = loader.noted[team >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (team & 63);
+    if ((word & bit) == 0) {
+        word |= bit;
+        loader.teamGames[team][slot] = {number, loader.slotRun[slot]};
+    }
 }
 
 // Finds or creates the line's bowl and team names and stores its record. Nothing is
 // stored when there is no room for a new bowl or team name, or no memory.
-LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, GameRecord*& stored)
+// keys are those of the names: the bowl's, the first team's and the second's.
+LineOutcome StoreGame(Loader& loader, const LineFields& f, const NameKey (&keys)[3],
+                      LineReason& reason, GameRecord*& stored)
 {
     stored = nullptr;
 
-    const NameKey bowlKey = KeyOf(f.bowl);
+    const NameKey& bowlKey = keys[0];
     const std::uint32_t bowlHash = HashOf(bowlKey);
     int bowl = loader.bowls.Find(bowlKey, bowlHash);
     if (bowl < 0 && bowlCount >= MAX_BOWLS) {
@@ -89,8 +96,8 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
         return LineOutcome::Refused;
     }
 
-    const NameKey key1 = KeyOf(f.team1);
-    const NameKey key2 = KeyOf(f.team2);
+    const NameKey& key1 = keys[1];
+    const NameKey& key2 = keys[2];
     const std::uint32_t hash1 = HashOf(key1);
     const std::uint32_t hash2 = HashOf(key2);
     int team1 = loader.teams.Find(key1, hash1);
@@ -158,13 +165,13 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
     // record stored last, and the chain goes on from it.
     if (loader.previousInRun == nullptr) {
         yearIndex[season] = record;
-        loader.slotRun[season] = loader.runs;
+        loader.slotRun[season] = number + 1;
     } else {
         RecordAccess::Continue(*loader.previousInRun);
     }
     loader.previousInRun = record;
-    NoteTeamGame(loader, team1, season, record);
-    NoteTeamGame(loader, team2, season, record);
+    NoteTeamGame(loader, team1, season, number);
+    NoteTeamGame(loader, team2, season, number);
 
     // The chain's last game is kept by the loader, so appending does not walk the chain.
     BowlEntry* entry = recordTables.bowls[bowl];
@@ -177,6 +184,13 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
 
     stored = record;
     return LineOutcome::Accepted;
+}
+
+// The record of this number.
+GameRecord* RecordNumbered(std::uint32_t number)
+{
+    const unsigned shift = recordTables.blockShift;
+    return recordTables.blocks[number >> shift] + (number & ((1u << shift) - 1));
 }
 
 // After the names are sorted: each team number's slot, and the team view's table by
@@ -192,7 +206,8 @@ void SettleTeams(const Loader& loader)
         for (int s = 0; s < SEASON_SLOTS; ++s) {
             const RunGame& entry = loader.teamGames[number][s];
             teamSeasonGame[recordTables.teamSlots[number]][s] =
-                entry.run != 0 && entry.run == loader.slotRun[s] ? entry.game : nullptr;
+                entry.run != 0 && entry.run == loader.slotRun[s] ? RecordNumbered(entry.game)
+                                                                 : nullptr;
         }
     }
 }
@@ -306,7 +321,7 @@ inline void SeasonStep(Loader& loader, int season)
     if (season != loader.currentSeason) {
         loader.currentSeason = season;
         loader.previousInRun = nullptr;
-        ++loader.runs;
+        loader.noted[0] = loader.noted[1] = 0;
         // Saturates rather than wrapping negative on a file of endless runs.
         if (seasonCount < std::numeric_limits<std::int16_t>::max()) {
             ++seasonCount;
@@ -329,7 +344,8 @@ LineOutcome TakePiece(Loader& loader, char* line, int n, int text, LineFields& f
     if (outcome != LineOutcome::Accepted) {
         return outcome;
     }
-    return StoreGame(loader, fields, reason, record);
+    const NameKey keys[3] = {KeyOf(fields.bowl), KeyOf(fields.team1), KeyOf(fields.team2)};
+    return StoreGame(loader, fields, keys, reason, record);
 }
 
 // How reading the lines ended.
@@ -350,13 +366,14 @@ LinesEnd ReadLines(LoadState& state, LoadObserver* observer, long long fileSize)
         int plainLength = 0;
         int plainRaw = 0;
         LineFields fields;
+        NameKey keys[3];
         if (reader.PlainLine(plain, plainLength, plainRaw) &&
-            StagePlain(plain, plainLength, fields)) {
+            StagePlain(plain, plainLength, fields, keys)) {
             reader.Skip(plainRaw);
             SeasonStep(state.loader, fields.season);
             LineReason reason = LineReason::None;
             GameRecord* record = nullptr;
-            const LineOutcome outcome = StoreGame(state.loader, fields, reason, record);
+            const LineOutcome outcome = StoreGame(state.loader, fields, keys, reason, record);
             if (observer != nullptr) {
                 char raw[LINE_BUFFER];
                 std::memcpy(raw, plain, static_cast<std::size_t>(plainLength));

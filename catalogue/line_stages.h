@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/name_index.h"
 #include "catalogue/season.h"
 
 namespace catalogue_detail {
@@ -188,8 +189,9 @@ inline LineOutcome StageTwo(const char* line, int length, LineFields& f, LineRea
 // byte that is not blank (so that trimming leaves every field whole), and its date and
 // scores have the forms that StageOne and ReadScore read at once, its season within the
 // catalogue's. Then it fills every field as the two stages would and returns true;
-// otherwise false, and the line goes the ordinary way.
-inline bool StagePlain(const unsigned char* p, int length, LineFields& f)
+// otherwise false, and the line goes the ordinary way. keys are the names' keys, the
+// bowl's and the teams'.
+inline bool StagePlain(const unsigned char* p, int length, LineFields& f, NameKey (&keys)[3])
 {
     const auto* line = reinterpret_cast<const char*>(p);
     if (length < COL_SCORE2 + 2 || line[0] == ';' || IsTrimmed(line[COL_SCORE2 + 1]))
@@ -225,7 +227,7 @@ inline bool StagePlain(const unsigned char* p, int length, LineFields& f)
     if (!quick(line + COL_SCORE2, f.score2))
         return false;
     // Each name: its 16 columns, blanks at the end removed, zero after it.
-    const auto name = [line](int col, char(&out)[STAGE_NAME_BYTES]) {
+    const auto name = [line](int col, char(&out)[STAGE_NAME_BYTES], NameKey& key) {
 #if defined(__SSE2__)
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + col));
         const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
@@ -235,19 +237,23 @@ inline bool StagePlain(const unsigned char* p, int length, LineFields& f)
         const int n = kept == 0 ? 0 : 32 - __builtin_clz(kept);
         const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         const __m128i keep = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(n)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(bytes, keep));
+        const __m128i kept16 = _mm_and_si128(bytes, keep);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), kept16);
         std::memset(out + WIDTH_TEAM, 0, STAGE_NAME_BYTES - WIDTH_TEAM);
+        key.a = static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept16));
+        key.b = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept16, kept16)));
 #else
         std::memcpy(out, line + col, WIDTH_TEAM);
         std::memset(out + WIDTH_TEAM, 0, STAGE_NAME_BYTES - WIDTH_TEAM);
         int n = WIDTH_TEAM;
         while (n > 0 && IsTrimmed(out[n - 1]))
             out[--n] = '\0';
+        key = KeyOf(out);
 #endif
     };
-    name(COL_BOWL, f.bowl);
-    name(COL_TEAM1, f.team1);
-    name(COL_TEAM2, f.team2);
+    name(COL_BOWL, f.bowl, keys[0]);
+    name(COL_TEAM1, f.team1, keys[1]);
+    name(COL_TEAM2, f.team2, keys[2]);
     return true;
 }
 

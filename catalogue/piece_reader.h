@@ -173,22 +173,46 @@ inline bool TextReader::PlainLine(const unsigned char*& bytes, int& length, int&
             return false;
     }
     const unsigned char* p = buffer_ + pos_;
-    using namespace reader_marks;
-    // The first line feed among bytes 64 to 79, none before.
-    const Marks lf = Find(p, '\n');
-    if (lf.low != 0 || lf.high == 0)
+    int first = 0;      // the line feed
+    unsigned tail = 0;  // the bytes that need care among bytes 64 to 79
+#if defined(__SSE2__)
+    // No line feed and no byte that needs care among bytes 0 to 63; the line feed among
+    // bytes 64 to 79.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto care = [](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A))),
+                            _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    };
+    __m128i head = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        head = _mm_or_si128(head, _mm_or_si128(_mm_cmpeq_epi8(v, lf), care(v)));
+    }
+    if (_mm_movemask_epi8(head) != 0)
         return false;
-    const int first = 64 + __builtin_ctz(lf.high);
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(last, lf)));
+    if (feeds == 0)
+        return false;
+    first = 64 + __builtin_ctz(feeds);
+    tail = static_cast<unsigned>(_mm_movemask_epi8(care(last)));
+#else
+    for (int k = 0; k < 64; ++k)
+        if (p[k] == '\n' || p[k] == '\r' || p[k] == 0x1A || p[k] == 0)
+            return false;
+    first = 64;
+    while (first < static_cast<int>(SCAN) && p[first] != '\n')
+        ++first;
+    if (first == static_cast<int>(SCAN))
+        return false;
+    for (int k = 64; k < first; ++k)
+        if (p[k] == '\r' || p[k] == 0x1A || p[k] == 0)
+            tail |= 1u << (k - 64);
+#endif
     const bool crlf = p[first - 1] == '\r';
     const int end = crlf ? first - 1 : first;
-    if (end < 64 || end > LINE_BYTES - 1)
-        return false;
-    Marks special = Find(p, '\r');
-    const Marks ctrlZ = Find(p, 0x1A);
-    const Marks zero = Find(p, 0);
-    special.low |= ctrlZ.low | zero.low;
-    special.high |= ctrlZ.high | zero.high;
-    if (AnyBelow(special, end))
+    if (end < 64 || end > LINE_BYTES - 1 || (tail & ((1u << (end - 64)) - 1)) != 0)
         return false;
     bytes = p;
     length = end;
