@@ -87,7 +87,7 @@ private:
     const GameRecord* FirstOfNextBlock() const;
 
     std::uint32_t bowl_ : 6, team1_ : 7, team2_ : 7, score1_ : 7, season_ : 5;
-    std::uint32_t score2_ : 7, month_ : 7, day_ : 7, continues_ : 1, lastInBlock_ : 1;
+    std::uint32_t score2_ : 7, month_ : 7, day_ : 7, continues_ : 1, lastInBlock_ : 1, : 9;
     std::uint32_t nextInBowl_;  // the next game's number + 1, 0 for none
 };
 

@@ -26,7 +26,7 @@ inline bool SameKey(const NameKey& x, const NameKey& y) { return ((x.a ^ y.a) | 
 // The high half of a multiplicative hash: its top bits depend on every byte of the key.
 inline std::uint32_t HashOf(const NameKey& k)
 {
-    const std::uint64_t h = (k.a ^ (k.b * 0xBF58476D1CE4E5B9ull)) * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t h = (k.a + ((k.b << 31) | (k.b >> 33))) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::uint32_t>(h >> 32);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "catalogue/catalogue.h"
 
@@ -29,17 +30,20 @@ struct RecordAccess {
     };
     static void Write(GameRecord& r, const Fields& f, bool lastInBlock)
     {
-        r.bowl_ = static_cast<std::uint32_t>(f.bowl) & 0x3Fu;
-        r.team1_ = static_cast<std::uint32_t>(f.team1) & 0x7Fu;
-        r.team2_ = static_cast<std::uint32_t>(f.team2) & 0x7Fu;
-        r.score1_ = static_cast<std::uint32_t>(f.score1 + 9) & 0x7Fu;
-        r.season_ = static_cast<std::uint32_t>(f.season) & 0x1Fu;
-        r.score2_ = static_cast<std::uint32_t>(f.score2 + 9) & 0x7Fu;
-        r.month_ = static_cast<std::uint32_t>(f.month + 9) & 0x7Fu;
-        r.day_ = static_cast<std::uint32_t>(f.day + 9) & 0x7Fu;
-        r.continues_ = 0;
-        r.lastInBlock_ = lastInBlock ? 1u : 0u;
-        r.nextInBowl_ = 0;
+        // Made whole in registers, then stored at once: the record's memory is fresh.
+        GameRecord made;
+        made.bowl_ = static_cast<std::uint32_t>(f.bowl) & 0x3Fu;
+        made.team1_ = static_cast<std::uint32_t>(f.team1) & 0x7Fu;
+        made.team2_ = static_cast<std::uint32_t>(f.team2) & 0x7Fu;
+        made.score1_ = static_cast<std::uint32_t>(f.score1 + 9) & 0x7Fu;
+        made.season_ = static_cast<std::uint32_t>(f.season) & 0x1Fu;
+        made.score2_ = static_cast<std::uint32_t>(f.score2 + 9) & 0x7Fu;
+        made.month_ = static_cast<std::uint32_t>(f.month + 9) & 0x7Fu;
+        made.day_ = static_cast<std::uint32_t>(f.day + 9) & 0x7Fu;
+        made.continues_ = 0;
+        made.lastInBlock_ = lastInBlock ? 1u : 0u;
+        made.nextInBowl_ = 0;
+        std::memcpy(static_cast<void*>(&r), &made, sizeof made);
     }
     static void Continue(GameRecord& r) { r.continues_ = 1; }
     static void LinkBowl(GameRecord& r, std::uint32_t next) { r.nextInBowl_ = next + 1; }
