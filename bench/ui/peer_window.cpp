@@ -224,4 +224,6 @@ void Prepare(const std::string& view, std::function<void()> ready)
     peer::timed->TimedPage()->ShowYear(1987);
     QTimer::singleShot(50, std::move(ready));
 }
+// The peers have no team view; the harness asks them for no choice.
+void Choose(const std::string&, std::function<void()>) {}
 }  // namespace benchhook
