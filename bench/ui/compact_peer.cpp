@@ -7,6 +7,7 @@
 // view and the team view (n and p step the season or the team; Ctrl+Y and Ctrl+T choose
 // one), painting only the rows that show. The paint hook times it as it times the viewer.
 #include "bench/ui/paint_hook.h"
+#include "bench/ui/peer_window.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -32,7 +33,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -40,11 +43,9 @@
 
 namespace {
 
-constexpr int FIRST_SEASON = 1980;
-constexpr int SEASONS = 20;
+using peer::FIRST_SEASON;
+using peer::SEASONS;
 constexpr int MAX_TEAMS = 100;
-constexpr int PAGE_COLUMNS = 80;
-constexpr int PAGE_LINES = 30;
 
 struct Game {
     std::uint8_t bowl, team1, team2;
@@ -249,24 +250,10 @@ class Page : public QAbstractScrollArea {
 public:
     Page()
     {
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setPointSize(10);
-        font.setStyleHint(QFont::Monospace);
-        font.setFixedPitch(true);
-        font.setHintingPreference(QFont::PreferFullHinting);
-        viewport()->setFont(font);
-        const QFontMetrics fm(font);
-        charWidth_ = fm.horizontalAdvance(QLatin1Char('x'));
-        lineHeight_ = fm.lineSpacing();
-        descent_ = fm.descent();
-        viewport()->setAutoFillBackground(false);
-        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        horizontalScrollBar()->setSingleStep(8 * charWidth_);
-        verticalScrollBar()->setSingleStep(1);
-        setFocusPolicy(Qt::StrongFocus);
+        const peer::Metrics m = peer::SetUpPage(*this);
+        charWidth_ = m.charWidth;
+        lineHeight_ = m.lineHeight;
+        descent_ = m.descent;
         sortedTeams_ = catalogue.teams.Sorted();
     }
 
@@ -321,12 +308,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QAbstractScrollArea::resizeEvent(event);
-        const int visible = lineHeight_ > 0 ? viewport()->height() / lineHeight_ : 0;
-        horizontalScrollBar()->setRange(
-            0, std::max(0, PAGE_COLUMNS * charWidth_ - viewport()->width()));
-        horizontalScrollBar()->setPageStep(8 * charWidth_);
-        verticalScrollBar()->setRange(0, std::max(0, PAGE_LINES - visible));
-        verticalScrollBar()->setPageStep(std::max(1, visible));
+        peer::SetPageRanges(*this, {charWidth_, lineHeight_, descent_});
     }
 
     void scrollContentsBy(int, int) override { viewport()->update(); }
@@ -383,6 +365,20 @@ private:
         p.drawText(Column(column) - p.fontMetrics().horizontalAdvance(text), baseline, text);
     }
 
+    // Column titles on the baseline y, then half a line down their underlines: a column
+    // and its end each.
+    void Titles(QPainter& p, int& y, const QColor& colour,
+                std::initializer_list<std::pair<int, const char*>> titles,
+                std::initializer_list<std::pair<int, int>> lines) const
+    {
+        p.setPen(colour);
+        for (const auto& [column, text] : titles)
+            p.drawText(Column(column), y, tr(text));
+        y += lineHeight_ / 2;
+        for (const auto& [from, to] : lines)
+            p.drawLine(Column(from), y - 1, Column(to), y - 1);
+    }
+
     // Whether a row on this baseline reaches into the viewport.
     bool InView(int baseline) const
     {
@@ -396,14 +392,8 @@ private:
         p.setPen(QColor(0x80, 0x00, 0x80));
         p.drawText(Column(18), y, QStringLiteral("%1 TALVORAMA").arg(year_));
         y += 2 * lineHeight_;
-        p.setPen(QColor(0x80, 0x80, 0x00));
-        p.drawText(Column(6), y, tr("Date"));
-        p.drawText(Column(17), y, tr("Bowl"));
-        p.drawText(Column(45), y, tr("Game Result"));
-        y += lineHeight_ / 2;
-        p.drawLine(Column(4), y - 1, Column(13), y - 1);
-        p.drawLine(Column(15), y - 1, Column(31), y - 1);
-        p.drawLine(Column(33), y - 1, Column(76), y - 1);
+        Titles(p, y, QColor(0x80, 0x80, 0x00), {{6, "Date"}, {17, "Bowl"}, {45, "Game Result"}},
+               {{4, 13}, {15, 31}, {33, 76}});
         // Row k (from 1) has its baseline at y + k * line: only those in view are drawn.
         const int line = lineHeight_;
         const auto rows = static_cast<int>(range.end - range.begin);
@@ -446,14 +436,8 @@ private:
         p.setPen(Qt::white);
         p.drawText(Column(38) - static_cast<int>(name.size() / 2) * charWidth_, y, name);
         y += 2 * lineHeight_;
-        p.setPen(QColor(0x00, 0x00, 0x80));
-        p.drawText(Column(23), y, tr("Bowl"));
-        p.drawText(Column(41), y, tr("Opponent"));
-        p.drawText(Column(59), y, tr("Score"));
-        y += lineHeight_ / 2;
-        p.drawLine(Column(18), y - 1, Column(38), y - 1);
-        p.drawLine(Column(41), y - 1, Column(57), y - 1);
-        p.drawLine(Column(58), y - 1, Column(66), y - 1);
+        Titles(p, y, QColor(0x00, 0x00, 0x80), {{23, "Bowl"}, {41, "Opponent"}, {59, "Score"}},
+               {{18, 38}, {41, 57}, {58, 66}});
         int wins = 0, losses = 0, ties = 0;
         for (int s = 0; s < SEASONS; ++s) {
             const std::int32_t number = catalogue.firstGame[team_][s];

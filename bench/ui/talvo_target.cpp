@@ -26,42 +26,36 @@ void PostKeyTo(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const 
     QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
-// The entry field of the dialog that runs, or nullptr.
-QWidget* DialogEntry()
+// The control of this kind (and this id, when it is not 0) of the dialog that runs, or
+// nullptr.
+const winsys::Window* DialogControl(winsys::WindowKind kind, ULONG id = 0)
 {
     const winsys::Window* dialog = winsys::Find(winsys::ActiveModal());
     if (dialog == nullptr || dialog->kind != winsys::WindowKind::Dialog)
         return nullptr;
     for (HWND child : dialog->children)
         if (const winsys::Window* control = winsys::Find(child))
-            if (control->kind == winsys::WindowKind::Entry)
-                return qtdriver::WidgetFor(child);
+            if (control->kind == kind && (id == 0 || control->id == id))
+                return control;
     return nullptr;
 }
 
-// The OK button of the dialog that runs, or nullptr.
+QWidget* DialogEntry()
+{
+    const winsys::Window* entry = DialogControl(winsys::WindowKind::Entry);
+    return entry != nullptr ? qtdriver::WidgetFor(entry->hwnd) : nullptr;
+}
+
 QAbstractButton* DialogOk()
 {
-    const winsys::Window* dialog = winsys::Find(winsys::ActiveModal());
-    if (dialog == nullptr || dialog->kind != winsys::WindowKind::Dialog)
-        return nullptr;
-    for (HWND child : dialog->children)
-        if (const winsys::Window* control = winsys::Find(child))
-            if (control->kind == winsys::WindowKind::Button && control->id == DID_OK)
-                return qobject_cast<QAbstractButton*>(qtdriver::WidgetFor(child));
-    return nullptr;
+    const winsys::Window* ok = DialogControl(winsys::WindowKind::Button, DID_OK);
+    return ok != nullptr ? qobject_cast<QAbstractButton*>(qtdriver::WidgetFor(ok->hwnd)) : nullptr;
 }
 
 std::string DialogEntryText()
 {
-    const winsys::Window* dialog = winsys::Find(winsys::ActiveModal());
-    if (dialog == nullptr || dialog->kind != winsys::WindowKind::Dialog)
-        return {};
-    for (HWND child : dialog->children)
-        if (const winsys::Window* control = winsys::Find(child))
-            if (control->kind == winsys::WindowKind::Entry)
-                return control->text;
-    return {};
+    const winsys::Window* entry = DialogControl(winsys::WindowKind::Entry);
+    return entry != nullptr ? entry->text : std::string();
 }
 
 void Trace(const char* what)
