@@ -5,6 +5,11 @@
 // at its first touch) and rounded each block up to whole 2 MB pages.
 #include "catalogue/record_store.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -27,6 +32,27 @@ constexpr long long BLOCKS_A_FILE = 16;
 
 std::size_t BlockSize() { return std::size_t{1} << recordTables.blockShift; }
 
+// Records whose pages are made present at once, a part of a block at a time, ahead of
+// the writes.
+constexpr std::size_t READY_RECORDS = std::size_t{1} << 16;
+
+// The pages of these bytes made present at once, where the system can: one call instead
+// of a fault at the first write to each page. Only an advice; without it the pages come
+// one by one as before.
+void Prefault(void* block, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 }  // namespace
 
 void* ReserveMemory(std::size_t bytes)
@@ -47,12 +73,23 @@ void RecordStore::Plan(long long most)
         DropSpares();
     blocks_ = 0;
     current_ = nullptr;
-    used_ = capacity_ = 0;
+    used_ = capacity_ = ready_ = 0;
     count_ = 0;
 }
 
-GameRecord* RecordStore::TakeFromNewBlock(std::uint32_t& number, bool& lastInBlock)
+void RecordStore::Ready()
 {
+    const std::size_t upTo = std::min(capacity_, ready_ + READY_RECORDS);
+    Prefault(current_ + ready_, (upTo - ready_) * sizeof(GameRecord));
+    ready_ = upTo;
+}
+
+GameRecord* RecordStore::TakeFurther(std::uint32_t& number, bool& lastInBlock)
+{
+    if (used_ < capacity_) {
+        Ready();
+        return Take(number, lastInBlock);
+    }
     // The numbers stay below the largest, which a bowl link keeps as none.
     if (blocks_ == MAX_RECORD_BLOCKS || count_ == std::numeric_limits<std::uint32_t>::max() - 1)
         return nullptr;
@@ -73,6 +110,8 @@ GameRecord* RecordStore::TakeFromNewBlock(std::uint32_t& number, bool& lastInBlo
     current_ = block;
     used_ = 0;
     capacity_ = size;
+    ready_ = 0;
+    Ready();
     return Take(number, lastInBlock);
 }
 
@@ -91,7 +130,7 @@ void RecordStore::Clear()
     blocks_ = 0;
     DropSpares();
     current_ = nullptr;
-    used_ = capacity_ = 0;
+    used_ = capacity_ = ready_ = 0;
     count_ = 0;
 }
 
@@ -109,7 +148,7 @@ void RecordStore::Recycle()
     }
     blocks_ = 0;
     current_ = nullptr;
-    used_ = capacity_ = 0;
+    used_ = capacity_ = ready_ = 0;
     count_ = 0;
 }
 

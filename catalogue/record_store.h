@@ -64,12 +64,12 @@ public:
     // memory for it.
     GameRecord* Take(std::uint32_t& number, bool& lastInBlock)
     {
-        if (used_ < capacity_) {
+        if (used_ < ready_) {
             number = count_++;
             lastInBlock = used_ + 1 == capacity_;
             return &current_[used_++];
         }
-        return TakeFromNewBlock(number, lastInBlock);
+        return TakeFurther(number, lastInBlock);
     }
     // Gives back the record taken last, when nothing came of it.
     void GiveBack();
@@ -84,7 +84,9 @@ public:
     void DropSpares();
 
 private:
-    GameRecord* TakeFromNewBlock(std::uint32_t& number, bool& lastInBlock);
+    GameRecord* TakeFurther(std::uint32_t& number, bool& lastInBlock);
+    // The next part of the current block's pages made present.
+    void Ready();
 
     int blocks_ = 0;                              // blocks in recordTables.blocks
     GameRecord* spares_[MAX_RECORD_BLOCKS] = {};  // kept by Recycle, in order
@@ -93,6 +95,7 @@ private:
     GameRecord* current_ = nullptr;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t ready_ = 0;  // records of the block whose pages are present
     std::uint32_t count_ = 0;
 };
 
