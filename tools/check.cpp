@@ -396,7 +396,7 @@ private:
     std::vector<long> ChainLines(const GameRecord* g) const
     {
         std::vector<long> lines;
-        for (; g != nullptr; g = g->nextInSeason)
+        for (; g != nullptr; g = g->nextInSeason())
             lines.push_back(recordLine_.at(g));
         return lines;
     }
@@ -463,11 +463,11 @@ private:
     {
         for (int s = 0; s < SEASON_SLOTS; ++s) {
             std::map<std::string, std::vector<long>> games;
-            for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason) {
+            for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason()) {
                 long line = recordLine_.at(g);
-                games[g->team1].push_back(line);
-                if (std::strcmp(g->team1, g->team2) != 0)
-                    games[g->team2].push_back(line);
+                games[g->team1()].push_back(line);
+                if (std::strcmp(g->team1(), g->team2()) != 0)
+                    games[g->team2()].push_back(line);
             }
             for (const auto& [team, lines] : games) {
                 if (lines.size() < 2)

@@ -109,7 +109,7 @@ void WriteCsv(const std::vector<Row>& rows, std::FILE* out)
     for (const Row& row : rows) {
         Shown s = AsShown(*row.record);
         std::string line = std::to_string(row.season) + "," + CsvCell(DateText(row)) + "," +
-                           CsvCell(Name(row.record->bowl->name)) + "," + CsvCell(Name(s.winner)) +
+                           CsvCell(Name(row.record->bowl()->name)) + "," + CsvCell(Name(s.winner)) +
                            "," + (s.played ? CsvCell(std::to_string(s.winnerScore)) : "") + "," +
                            CsvCell(Name(s.loser)) + "," +
                            (s.played ? CsvCell(std::to_string(s.loserScore)) : "") + "," +
@@ -127,7 +127,7 @@ void WriteJson(const std::vector<Row>& rows, std::FILE* out)
         std::string item =
             std::string(separator) + "  {\"season\": " + std::to_string(row.season) +
             ", \"date\": " + JsonString(DateText(row)) +
-            ", \"bowl\": " + JsonString(Name(row.record->bowl->name)) +
+            ", \"bowl\": " + JsonString(Name(row.record->bowl()->name)) +
             ", \"winner\": " + JsonString(Name(s.winner)) +
             ", \"winner_score\": " + (s.played ? std::to_string(s.winnerScore) : "null") +
             ", \"loser\": " + JsonString(Name(s.loser)) +

@@ -411,12 +411,12 @@ public:
 
         // The winner first, as the viewer orders the sides; a tie and a game not played
         // keep the row's order. The names are at most 16 bytes: checked above.
-        GameRecord sides{};
-        std::memcpy(sides.team1, winner.data(), winner.size());
-        std::memcpy(sides.team2, loser.data(), loser.size());
-        sides.score1 = static_cast<std::int16_t>(winnerScore);
-        sides.score2 = static_cast<std::int16_t>(loserScore);
-        const Sides shown = WinnerFirst(sides);
+        char team1[20] = {};
+        char team2[20] = {};
+        std::memcpy(team1, winner.data(), winner.size());
+        std::memcpy(team2, loser.data(), loser.size());
+        const Sides shown = WinnerFirst(team1, static_cast<std::int16_t>(winnerScore), team2,
+                                        static_cast<std::int16_t>(loserScore));
         Game game{record.line,
                   season,
                   {CalendarYearOf(date.month, date.year), date.month, date.day},

@@ -225,8 +225,10 @@ int main(int argc, char** argv)
             else
                 throw std::runtime_error("unknown option " + option);
         }
-        char pattern[] = "/tmp/talvo-start-bench-XXXXXX";
-        if (!generated.empty() && ::mkdtemp(pattern) == nullptr)
+        // The generated files in TMPDIR, which scripts/bench.sh puts in the build folder.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/talvo-start-bench-XXXXXX";
+        if (!generated.empty() && ::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         struct Cleanup {
             std::string dir;
@@ -236,7 +238,7 @@ int main(int argc, char** argv)
                 if (!dir.empty())
                     std::filesystem::remove_all(dir, ignored);
             }
-        } cleanup{generated.empty() ? std::string() : std::string(pattern)};
+        } cleanup{generated.empty() ? std::string() : pattern};
         for (long mb : generated) {
             const std::string dir = cleanup.dir + "/" + std::to_string(mb) + "MB";
             std::filesystem::create_directories(dir);
