@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "catalogue/catalogue_reader.h"
-#include "catalogue/season.h"
 
 namespace {
 
@@ -66,7 +65,10 @@ std::string VerifyCatalogue(const std::vector<const GameRecord*>* fileOrder)
         std::size_t last = 0;
         bool firstOne = true;
         for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason()) {
-            if (SeasonOfDate(g->date()) != FIRST_SEASON + s)
+            // The season the reader gave the game. Its packed date alone cannot always
+            // tell it: a negative day borrows from the month there (3/-1/88 packs as
+            // 880299, which reads back as month 2), as the packing rule has it.
+            if (g->seasonSlot() != s)
                 return "season chain " + std::to_string(FIRST_SEASON + s) + " holds another season";
             if (fileOrder != nullptr) {
                 auto it = position.find(g);
@@ -99,8 +101,7 @@ std::string VerifyCatalogue(const std::vector<const GameRecord*>* fileOrder)
     };
     for (int b = 0; b < bowlCount; ++b) {
         for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl()) {
-            int season = SeasonOfDate(g->date());
-            if (season < FIRST_SEASON || season >= FIRST_SEASON + SEASON_SLOTS)
+            if (g->seasonSlot() < 0 || g->seasonSlot() >= SEASON_SLOTS)
                 return "record outside the seasons 1980 to 1999";
             if (!Bounded(g->team1()) || !Bounded(g->team2()))
                 return "record team name too long";

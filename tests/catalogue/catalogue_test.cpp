@@ -92,17 +92,21 @@ TEST_F(Catalogue, RecordHoldsPackedDateNamesAndScores)
 }
 
 // Every month, day and score the number rule gives (-9 to 99) is kept as read: the
-// packed date comes back exact, a month of 13 included.
+// packed date comes back exact, a month of 13 included, and the game stands in the
+// season the reader gave it. A negative day in March borrows from the month in the packed
+// date (3/-1/88 packs as 880299, month 2 when read back), yet the game is of 1988.
 TEST_F(Catalogue, EveryValueTheNumberRuleGivesIsKept)
 {
     struct Case {
         const char* date;
         std::int32_t packed;
         int score1, score2;
+        int season;
     } cases[] = {
-        {"13/05/91", 911305, -9, 99}, {"99/99/99", 999999, 99, -9}, {"-9/-9/81", 809091, 0, 7},
-        {"12/00/80", 801200, 14, 14}, {"02/31/00", 231, -1, -9},    {" 4/-9/90", 900391, 99, 99},
-        {"01/01/88", 880101, 21, 17},
+        {"13/05/91", 911305, -9, 99, 1991}, {"99/99/99", 999999, 99, -9, 1999},
+        {"-9/-9/81", 809091, 0, 7, 1980},   {"12/00/80", 801200, 14, 14, 1980},
+        {"02/31/00", 231, -1, -9, 1999},    {" 4/-9/90", 900391, 99, 99, 1990},
+        {"01/01/88", 880101, 21, 17, 1987}, {" 3/-1/88", 880299, 3, 0, 1988},
     };
     std::vector<std::string> lines;
     for (const Case& c : cases)
@@ -114,7 +118,7 @@ TEST_F(Catalogue, EveryValueTheNumberRuleGivesIsKept)
         EXPECT_EQ(g->date(), cases[k].packed) << cases[k].date;
         EXPECT_EQ(g->score1(), cases[k].score1) << cases[k].date;
         EXPECT_EQ(g->score2(), cases[k].score2) << cases[k].date;
-        EXPECT_EQ(FIRST_SEASON + g->seasonSlot(), SeasonOfDate(g->date())) << cases[k].date;
+        EXPECT_EQ(FIRST_SEASON + g->seasonSlot(), cases[k].season) << cases[k].date;
     }
 }
 
