@@ -1,9 +1,12 @@
-// The application's style as Qt chooses it, but for the icon of the menu bar's
-// overflow button. Every menu bar builds that button when it is made, and the style
+// The application's style as Qt chooses it, but for the menus (the items after a
+// separator stand at the bar's right end, where the frame's menu has a help button; Space
+// chooses a pull-down's item as Enter does, as it chooses the bar's) and the icon of the
+// menu bar's overflow button. Every menu bar builds that button when it is made, and the style
 // reads the icon's images by file name, which has Qt load every image-format plugin
 // (and the libraries behind them) to ask whether it reads PNG, about 1.5 ms at start
 // for a button that shows only when the bar is too narrow for its items. Here the same
 // images are read with Qt's own PNG reader alone.
+#include "platform/qt/qtframe.h"
 #include "platform/qt/qtinternal.h"
 
 #include <QApplication>
@@ -31,6 +34,21 @@ QIcon ReadPngIcon(std::initializer_list<const char*> paths)
 
 class DriverStyle final : public QProxyStyle {
 public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        // A menu bar puts what follows its separator at its right end when its style
+        // says it draws separators; the bar with a help button draws its own.
+        if (hint == SH_DrawMenuBarSeparator) {
+            const auto* bar = dynamic_cast<const MenuBarWidget*>(widget);
+            if (bar != nullptr && bar->RightEndItem() != nullptr)
+                return 1;
+        }
+        if (hint == SH_Menu_SpaceActivatesItem)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
                        const QWidget* widget) const override
     {
