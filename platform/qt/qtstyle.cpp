@@ -1,7 +1,8 @@
 // The application's style as Qt chooses it, but for the menus (the items after a
-// separator stand at the bar's right end, where the frame's menu has a help button; Space
-// chooses a pull-down's item as Enter does, as it chooses the bar's) and the icon of the
-// menu bar's overflow button. Every menu bar builds that button when it is made, and the style
+// separator stand at the bar's right end, where the frame's menu has a help button; the
+// item the keyboard has reached in the bar shows highlighted; Space chooses a pull-down's
+// item as Enter does, as it chooses the bar's) and the icon of the menu bar's overflow
+// button. Every menu bar builds that button when it is made, and the style
 // reads the icon's images by file name, which has Qt load every image-format plugin
 // (and the libraries behind them) to ask whether it reads PNG, about 1.5 ms at start
 // for a button that shows only when the bar is too narrow for its items. Here the same
@@ -14,6 +15,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 
 namespace qtdriver {
@@ -34,6 +36,22 @@ QIcon ReadPngIcon(std::initializer_list<const char*> paths)
 
 class DriverStyle final : public QProxyStyle {
 public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        // The bar's item that the keyboard has reached shows highlighted, as one whose
+        // pull-down is open does (Qt's own style marks only that one).
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item != nullptr && (item->state & State_Selected) &&
+            widget != nullptr && widget->hasFocus()) {
+            QStyleOptionMenuItem reached = *item;
+            reached.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &reached, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
