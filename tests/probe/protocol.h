@@ -16,7 +16,8 @@
 // pixels, y downwards; the core's places have their origin at the bottom left, y up.
 //   serial n=N                      reports given so far
 //   platform name=NAME              Qt's platform
-//   frame at=R xid=N core=X,Y,W,H   the main window on the screen, its native window
+//   frame at=R xid=N core=X,Y,W,H active=0|1   the main window on the screen, its native
+//                                   window, the core's place, whether it has the keyboard
 //   client at=R size=W,H paints=N   its client; the core's size; paint events it had
 //   bar side=v|h pos=P first=F last=L enabled=0|1 [at=R up=R down=R slider=R pageup=R
 //       pagedown=R]                 the parts where the bar shows
@@ -24,7 +25,9 @@
 //                                   out (the help item last, at the bar's right end)
 //   menubar focus=0|1 active=I      whether it holds the keyboard, its highlighted item
 //                                   (an index of the items above; -1: none)
-//   popup index=I text=T enabled=0|1 at=R   the items of an open pull-down
+//   popup index=I text=T enabled=0|1 at=R active=0|1 exposed=0|1   the items of an open
+//                                   pull-down, the highlighted one, whether it is on the
+//                                   screen
 //   window kind=dialog|messagebox template=ID title=T at=R exposed=0|1
 //       transient=main|other|none modal=0|1 fixed=0|1 frameless=0|1 keyboardfocus=0|1
 //       xid=N                       each running dialog or box, the innermost last; then

@@ -59,7 +59,8 @@ std::string OnScreen(const QWidget* widget) { return OnScreen(widget, widget->re
 void Frame(std::ostream& out, const Window& frame, QWidget* widget, long clientPaints)
 {
     out << "frame at=" << OnScreen(widget) << " xid=" << widget->winId() << " core=" << frame.x
-        << "," << frame.y << "," << frame.cx << "," << frame.cy << "\n";
+        << "," << frame.y << "," << frame.cx << "," << frame.cy
+        << " active=" << (widget->isActiveWindow() ? 1 : 0) << "\n";
     for (const HWND child : frame.children) {
         const Window* c = winsys::Find(child);
         QWidget* shown = qtdriver::WidgetFor(child);
@@ -104,11 +105,15 @@ void Popup(std::ostream& out)
     if (popup == nullptr)
         return;
     const auto actions = popup->actions();
+    const QWindow* window = popup->windowHandle();
+    const int exposed = window != nullptr && window->isExposed() ? 1 : 0;
     for (int i = 0; i < actions.size(); ++i)
         if (!actions[i]->isSeparator())
             out << "popup index=" << i << " text=" << Text(actions[i]->text())
                 << " enabled=" << (actions[i]->isEnabled() ? 1 : 0)
-                << " at=" << OnScreen(popup, popup->actionGeometry(actions[i])) << "\n";
+                << " at=" << OnScreen(popup, popup->actionGeometry(actions[i]))
+                << " active=" << (popup->activeAction() == actions[i] ? 1 : 0)
+                << " exposed=" << exposed << "\n";
 }
 
 void Control(std::ostream& out, const char* kind, ULONG id, const QString& text, QWidget* widget)
