@@ -139,6 +139,17 @@ void MenuBarWidget::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void MenuBarWidget::focusOutEvent(QFocusEvent* event)
+{
+    QMenuBar::focusOutEvent(event);
+    // The keyboard gone elsewhere (a click in the window, another window) ends the
+    // navigation: nothing stays highlighted. A pull-down that opens has the keys only
+    // while it is open.
+    if (event->reason() != Qt::PopupFocusReason && QApplication::activePopupWidget() == nullptr &&
+        activeAction() != nullptr)
+        setActiveAction(nullptr);
+}
+
 void MenuBarWidget::leaveEvent(QEvent* event)
 {
     // The pointer leaving the bar may take the highlight with it.

@@ -277,3 +277,23 @@ TEST_F(MenuKeys, FromF10AndFromAltTheArrowsReachEveryItemAndEnterOrSpaceChoosesI
         Drive(Script({steps}));
     }
 }
+
+// A click in the window while the bar holds the keyboard ends the navigation: the keys
+// are the client's again and nothing stays highlighted.
+TEST_F(MenuKeys, AClickInTheWindowEndsTheBarsNavigation)
+{
+    Drive(Script({{Do([] { KeyToFocus(Qt::Key_F10); }), Until([this] {
+                       return Bar()->window()->focusWidget() == Bar() &&
+                              Bar()->activeAction() != nullptr;
+                   }),
+                   Do([] { KeyToFocus(Qt::Key_Right); }), Do([this] {
+                       EXPECT_EQ(Bar()->activeAction(), Bar()->actions()[1]);
+                       QTest::mouseClick(ClientWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+                   }),
+                   Until([this] { return ClientWidget()->hasFocus(); }), Do([this] {
+                       EXPECT_EQ(Bar()->activeAction(), nullptr);
+                       Forget();
+                       KeyToFocus(Qt::Key_N);
+                   }),
+                   Do([] { EXPECT_EQ(PressesOf('n'), 1); })}}));
+}
