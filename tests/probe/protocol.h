@@ -16,8 +16,7 @@
 // pixels, y downwards; the core's places have their origin at the bottom left, y up.
 //   serial n=N                      reports given so far
 //   platform name=NAME              Qt's platform
-//   frame at=R xid=N core=X,Y,W,H active=0|1   the main window on the screen, its native
-//                                   window, the core's place, whether it has the keyboard
+//   frame at=R xid=N core=X,Y,W,H   the main window on the screen, its native window
 //   client at=R size=W,H paints=N   its client; the core's size; paint events it had
 //   bar side=v|h pos=P first=F last=L enabled=0|1 [at=R up=R down=R slider=R pageup=R
 //       pagedown=R]                 the parts where the bar shows

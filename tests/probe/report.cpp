@@ -59,8 +59,7 @@ std::string OnScreen(const QWidget* widget) { return OnScreen(widget, widget->re
 void Frame(std::ostream& out, const Window& frame, QWidget* widget, long clientPaints)
 {
     out << "frame at=" << OnScreen(widget) << " xid=" << widget->winId() << " core=" << frame.x
-        << "," << frame.y << "," << frame.cx << "," << frame.cy
-        << " active=" << (widget->isActiveWindow() ? 1 : 0) << "\n";
+        << "," << frame.y << "," << frame.cx << "," << frame.cy << "\n";
     for (const HWND child : frame.children) {
         const Window* c = winsys::Find(child);
         QWidget* shown = qtdriver::WidgetFor(child);
