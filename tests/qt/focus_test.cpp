@@ -254,8 +254,18 @@ TEST_F(MenuKeys, FromF10AndFromAltTheArrowsReachEveryItemAndEnterOrSpaceChoosesI
                                     return Bar()->window()->focusWidget() == Bar() &&
                                            Bar()->activeAction() != nullptr;
                                 })};
-        for (std::size_t i = 1; i < keys.size(); ++i)
+        // Each key once the pull-down that the one before opened is on the screen, as a
+        // user sees it.
+        const auto pullDownShown = [] {
+            QWidget* popup = QApplication::activePopupWidget();
+            return popup == nullptr ||
+                   (popup->windowHandle() != nullptr && popup->windowHandle()->isExposed());
+        };
+        steps.push_back(Until(pullDownShown));
+        for (std::size_t i = 1; i < keys.size(); ++i) {
             steps.push_back(Do([key = keys[i]] { KeyToFocus(key); }));
+            steps.push_back(Until(pullDownShown));
+        }
         steps.push_back(Until([this] {
             return QApplication::activePopupWidget() == nullptr &&
                    Bar()->activeAction() == nullptr && ClientWidget()->hasFocus();
@@ -283,8 +293,11 @@ TEST_F(MenuKeys, FromF10AndFromAltTheArrowsReachEveryItemAndEnterOrSpaceChoosesI
 TEST_F(MenuKeys, AClickInTheWindowEndsTheBarsNavigation)
 {
     Drive(Script({{Do([] { KeyToFocus(Qt::Key_F10); }), Until([this] {
+                       QWidget* popup = QApplication::activePopupWidget();
                        return Bar()->window()->focusWidget() == Bar() &&
-                              Bar()->activeAction() != nullptr;
+                              Bar()->activeAction() != nullptr && popup != nullptr &&
+                              popup->windowHandle() != nullptr &&
+                              popup->windowHandle()->isExposed();
                    }),
                    Do([] { KeyToFocus(Qt::Key_Right); }), Do([this] {
                        EXPECT_EQ(Bar()->activeAction(), Bar()->actions()[1]);
