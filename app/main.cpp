@@ -9,15 +9,16 @@
 #include "app/command_line.h"
 #include "app/talvo.h"
 #include "platform/api/winsys.h"
+#include "process/standard_descriptors.h"
 
 namespace {
 
-// Writes the text on standard output; a write that fails is told on standard error.
-int Print(const std::string& text)
+// Writes the text on out, standard output; a write that fails is told on standard error.
+int Print(const std::string& text, std::FILE* out)
 {
     errno = 0;
-    const bool written = std::fputs(text.c_str(), stdout) >= 0;
-    if (std::fflush(stdout) == 0 && written && !std::ferror(stdout))
+    const bool written = std::fputs(text.c_str(), out) >= 0;
+    if (std::fflush(out) == 0 && written && !std::ferror(out))
         return 0;
     const int error = errno;
     std::fprintf(stderr, "talvo: cannot write to standard output: %s\n",
@@ -29,10 +30,25 @@ int Print(const std::string& text)
 
 int main(int argc, char** argv, char** envp)
 {
+    // First of all: a closed standard error would otherwise be the X connection's number,
+    // and the program's messages and Qt's warnings would go into that socket.
+    const int closed = OpenStandardDescriptors();
+    if (closed < 0) {
+        std::fprintf(stderr,
+                     "talvo: cannot open /dev/null for a closed standard input, output "
+                     "or error: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     const CommandLine line = ReadCommandLine(argc, argv);
+    // --help and --version on a closed standard output fail as they did before /dev/null
+    // stood in for it.
+    std::FILE* out = line.action == CommandLine::Help || line.action == CommandLine::Version
+                         ? (closed & 2) != 0 ? OpenClosedOutput() : stdout
+                         : nullptr;
     switch (line.action) {
-    case CommandLine::Help: return Print(HelpText());
-    case CommandLine::Version: return Print(VersionText());
+    case CommandLine::Help: return Print(HelpText(), out != nullptr ? out : stdout);
+    case CommandLine::Version: return Print(VersionText(), out != nullptr ? out : stdout);
     case CommandLine::Error: std::fprintf(stderr, "%s\n", line.message.c_str()); return 2;
     case CommandLine::Run: break;
     }

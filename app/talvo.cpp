@@ -88,10 +88,24 @@ MRESULT OnCreate(HWND hwnd)
     return 0;
 }
 
+// A paint runs inside another only while a view's paint shows the refusal of a season
+// (its message box keeps the queue going until the user answers it).
+bool painting = false;
+
 MRESULT OnPaint(HWND hwnd)
 {
     RECTL rect{};
     WinQueryWindowRect(hwnd, &rect);
+    if (painting) {
+        // The window was resized or uncovered while the refusal's box is up: the client
+        // shows black, as the refusing paint leaves it. No view draws, so nothing is
+        // refused again, and the waiting paint's presentation space stays its own.
+        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        WinFillRect(hps, &rect, CLR_BLACK);
+        WinEndPaint(hps);
+        return 0;
+    }
+    painting = true;
     paintPS = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     WinFillRect(paintPS, &rect, CLR_BLACK);
     GpiSetBackColor(paintPS, CLR_BLACK);
@@ -100,6 +114,7 @@ MRESULT OnPaint(HWND hwnd)
     else
         PaintTitleScreen(paintPS, rect);
     WinEndPaint(paintPS);
+    painting = false;
     return 0;
 }
 

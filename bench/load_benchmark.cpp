@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/game_lines.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_reader.h"
 
@@ -27,8 +28,11 @@ class DataFiles {
 public:
     DataFiles()
     {
-        char pattern[] = "/tmp/talvo-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        const char* scratch = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") +
+            "/talvo-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
         }
@@ -39,29 +43,17 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
-    // A file of the given number of game lines, seasons in order, 27 bowls and 92 teams
-    // as in the bundled data, a comment every 50 lines.
+    // A file of the given number of game lines (bench/game_lines.h).
     const std::string& File(long lines)
     {
         auto found = files_.find(lines);
         if (found != files_.end())
             return found->second;
         std::string path = (dir_ / ("TALVO-" + std::to_string(lines) + ".DAT")).string();
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (out == nullptr) {
+        if (!bench::WriteGameLines(path, lines)) {
             std::perror(path.c_str());
             std::exit(1);
         }
-        for (long k = 0; k < lines; ++k) {
-            if (k % 50 == 0)
-                std::fputs("; a comment line between the games\n", out);
-            int season = 1980 + static_cast<int>(k * 20 / lines);
-            std::fprintf(out, "%-16s12/%02d/%02d %-16s %2ld %-16s %2ld\n",
-                         ("Bowl " + std::to_string(k % 27)).c_str(), static_cast<int>(1 + k % 28),
-                         season % 100, ("Team " + std::to_string(k % 92)).c_str(), k % 60,
-                         ("Team " + std::to_string((k * 7 + 3) % 92)).c_str(), k % 45);
-        }
-        std::fclose(out);
         return files_[lines] = path;
     }
 

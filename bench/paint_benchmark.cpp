@@ -1,9 +1,8 @@
 // Time of one paint of the year, bowl and team views, on the headless driver (the views
 // and the window system's core, without a toolkit), for generated files of 1,000 to
 // 15,400,000 game lines (about 1 GB): the views should cost what the window shows, not
-// what the season or bowl holds. The team view walks every season's chain to find a
-// team's games: for a team of every season it stops early in each; for "Zulu", a team of
-// the last season only, it walks every chain to its end.
+// what the season or bowl holds. The team view asks the catalogue for each season's game
+// of the team, for a team of every season and for "Zulu", a team of the last season only.
 //   paint_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // TALVO_PAINT_BENCH_GB=0 leaves out the file of about 1 GB.
 #include <stdlib.h>
@@ -34,8 +33,11 @@ class Viewer {
 public:
     Viewer()
     {
-        char pattern[] = "/tmp/talvo-paint-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        const char* scratch = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") +
+            "/talvo-paint-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
         }

@@ -42,24 +42,53 @@ constexpr int SPTR_WAIT_POINTER = 3;
 
 RecordStore records;
 
+// The team view's game of each team and season, by teamTable slot: built at the end of
+// each load from the loader's own table.
+const GameRecord* teamSeasonGame[MAX_TEAMS][SEASON_SLOTS];
+
+// A team's first game in a season run: its number, and the run's stamp (the number of
+// the run's first game + 1; 0 for none).
+struct RunGame {
+    std::uint32_t game;
+    std::uint32_t run;
+};
+
 // State of one load that the catalogue does not keep.
 struct Loader {
     int currentSeason = 0;
     GameRecord* previousInRun = nullptr;
-    NameIndex<128> bowls;  // bowl name: index into bowlEntry and lastInBowl
-    BowlEntry* bowlEntry[MAX_BOWLS] = {};
-    GameRecord* lastInBowl[MAX_BOWLS] = {};  // the tail of each bowl's chain
+    std::uint32_t slotRun[SEASON_SLOTS] = {};  // the stamp of the run a yearIndex slot holds
+    NameIndex<128> bowls;                      // bowl name: the number it was first met with
+    GameRecord* lastInBowl[MAX_BOWLS] = {};    // the tail of each bowl's chain
     int bowlsMade = 0;
-    NameIndex<256> teams;  // team name: its slot in teamTable while loading
+    NameIndex<256> teams;  // team name: the number it was first met with (its slot while loading)
+    // By team number and season slot: the team's first game in the run that slot holds
+    // (another run's stamp is one of an earlier run, and so none).
+    RunGame teamGames[MAX_TEAMS][SEASON_SLOTS] = {};
+    std::uint64_t noted[2] = {};  // the teams whose first game of the current run is noted
 };
+
+// The team's first game of the current run, unless it has one noted already. Only the
+// current run gains games, so one set of bits says which teams have theirs.
+inline void NoteTeamGame(Loader& loader, int team, int slot, std::uint32_t number)
+{
+    std::uint64_t& word = loader.noted[team >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (team & 63);
+    if ((word & bit) == 0) {
+        word |= bit;
+        loader.teamGames[team][slot] = {number, loader.slotRun[slot]};
+    }
+}
 
 // Finds or creates the line's bowl and team names and stores its record. Nothing is
 // stored when there is no room for a new bowl or team name, or no memory.
-LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, GameRecord*& stored)
+// keys are those of the names: the bowl's, the first team's and the second's.
+LineOutcome StoreGame(Loader& loader, const LineFields& f, const NameKey (&keys)[3],
+                      LineReason& reason, GameRecord*& stored)
 {
     stored = nullptr;
 
-    const NameKey bowlKey = KeyOf(f.bowl);
+    const NameKey& bowlKey = keys[0];
     const std::uint32_t bowlHash = HashOf(bowlKey);
     int bowl = loader.bowls.Find(bowlKey, bowlHash);
     if (bowl < 0 && bowlCount >= MAX_BOWLS) {
@@ -67,18 +96,22 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
         return LineOutcome::Refused;
     }
 
-    const NameKey key1 = KeyOf(f.team1);
-    const NameKey key2 = KeyOf(f.team2);
+    const NameKey& key1 = keys[1];
+    const NameKey& key2 = keys[2];
     const std::uint32_t hash1 = HashOf(key1);
     const std::uint32_t hash2 = HashOf(key2);
-    bool new1 = loader.teams.Find(key1, hash1) < 0;
-    bool new2 = !SameKey(key1, key2) && loader.teams.Find(key2, hash2) < 0;
+    int team1 = loader.teams.Find(key1, hash1);
+    int team2 = SameKey(key1, key2) ? team1 : loader.teams.Find(key2, hash2);
+    const bool new1 = team1 < 0;
+    const bool new2 = team2 < 0 && !SameKey(key1, key2);
     if (teamCount + (new1 ? 1 : 0) + (new2 ? 1 : 0) > MAX_TEAMS) {
         reason = LineReason::NoRoomForTeam;
         return LineOutcome::Refused;
     }
 
-    GameRecord* record = records.Take();
+    std::uint32_t number = 0;
+    bool lastInBlock = false;
+    GameRecord* record = records.Take(number, lastInBlock);
     if (record == nullptr) {
         reason = LineReason::NoMemory;
         return LineOutcome::Refused;
@@ -86,7 +119,7 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
     if (bowl < 0) {
         auto* entry = static_cast<BowlEntry*>(ReserveMemory(sizeof(BowlEntry)));
         if (entry == nullptr) {
-            records.GiveBack(record);
+            records.GiveBack();
             reason = LineReason::NoMemory;
             return LineOutcome::Refused;
         }
@@ -103,48 +136,80 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, LineReason& reason, G
         bowlList[slot] = entry;
         ++bowlCount;
         bowl = loader.bowlsMade++;
-        loader.bowlEntry[bowl] = entry;
+        recordTables.bowls[bowl] = entry;
         loader.lastInBowl[bowl] = nullptr;
         loader.bowls.Add(bowlKey, bowlHash, bowl);
     }
-    BowlEntry* entry = loader.bowlEntry[bowl];
-
-    record->bowl = entry;
-    record->date =
-        (static_cast<std::int32_t>(f.month) + 100 * static_cast<std::int32_t>(f.year)) * 100 +
-        static_cast<std::int32_t>(f.day);
-    std::memcpy(record->team1, f.team1, NAME_BYTES);
-    std::memcpy(record->team2, f.team2, NAME_BYTES);
-    record->score1 = static_cast<std::int16_t>(f.score1);
-    record->score2 = static_cast<std::int16_t>(f.score2);
-    record->nextInSeason = nullptr;
-    record->nextInBowl = nullptr;
-
-    if (loader.previousInRun == nullptr) {
-        yearIndex[f.season - FIRST_SEASON] = record;
-    } else {
-        loader.previousInRun->nextInSeason = record;
-    }
-    loader.previousInRun = record;
-
-    // The chain's last game is kept by the loader, so appending does not walk the chain.
-    if (entry->firstGame == nullptr) {
-        entry->firstGame = record;
-    } else {
-        loader.lastInBowl[bowl]->nextInBowl = record;
-    }
-    loader.lastInBowl[bowl] = record;
-
+    // New names take the next slots of teamTable, the first team before the second; a
+    // name's number is the slot it took.
     if (new1) {
-        loader.teams.Add(key1, hash1, teamCount);
+        team1 = teamCount;
+        loader.teams.Add(key1, hash1, team1);
+        recordTables.teamSlots[team1] = static_cast<std::int16_t>(team1);
         std::memcpy(teamTable[teamCount++], f.team1, NAME_BYTES);
     }
     if (new2) {
-        loader.teams.Add(key2, hash2, teamCount);
+        team2 = teamCount;
+        loader.teams.Add(key2, hash2, team2);
+        recordTables.teamSlots[team2] = static_cast<std::int16_t>(team2);
         std::memcpy(teamTable[teamCount++], f.team2, NAME_BYTES);
     }
+    if (team2 < 0)
+        team2 = team1;  // the same name on both sides
+
+    const int season = f.season - FIRST_SEASON;
+    RecordAccess::Write(*record, {bowl, team1, team2, f.score1, f.score2, season, f.month, f.day},
+                        lastInBlock);
+
+    // The games of a run are stored one after another: the run's previous game is the
+    // record stored last, and the chain goes on from it.
+    if (loader.previousInRun == nullptr) {
+        yearIndex[season] = record;
+        loader.slotRun[season] = number + 1;
+    } else {
+        RecordAccess::Continue(*loader.previousInRun);
+    }
+    loader.previousInRun = record;
+    NoteTeamGame(loader, team1, season, number);
+    NoteTeamGame(loader, team2, season, number);
+
+    // The chain's last game is kept by the loader, so appending does not walk the chain.
+    BowlEntry* entry = recordTables.bowls[bowl];
+    if (entry->firstGame == nullptr) {
+        entry->firstGame = record;
+    } else {
+        RecordAccess::LinkBowl(*loader.lastInBowl[bowl], number);
+    }
+    loader.lastInBowl[bowl] = record;
+
     stored = record;
     return LineOutcome::Accepted;
+}
+
+// The record of this number.
+GameRecord* RecordNumbered(std::uint32_t number)
+{
+    const unsigned shift = recordTables.blockShift;
+    return recordTables.blocks[number >> shift] + (number & ((1u << shift) - 1));
+}
+
+// After the names are sorted: each team number's slot, and the team view's table by
+// slot.
+void SettleTeams(const Loader& loader)
+{
+    for (int slot = 0; slot < teamCount; ++slot) {
+        const NameKey key = KeyOf(teamTable[slot]);
+        const int number = loader.teams.Find(key, HashOf(key));
+        recordTables.teamSlots[number] = static_cast<std::int16_t>(slot);
+    }
+    for (int number = 0; number < teamCount; ++number) {
+        for (int s = 0; s < SEASON_SLOTS; ++s) {
+            const RunGame& entry = loader.teamGames[number][s];
+            teamSeasonGame[recordTables.teamSlots[number]][s] =
+                entry.run != 0 && entry.run == loader.slotRun[s] ? RecordNumbered(entry.game)
+                                                                 : nullptr;
+        }
+    }
 }
 
 void SetPointer(int systemPointer)
@@ -232,6 +297,9 @@ void ReleaseTables()
     bowlCount = 0;
     seasonCount = 0;
     teamCount = 0;
+    std::memset(recordTables.bowls, 0, sizeof recordTables.bowls);
+    std::memset(recordTables.teamSlots, 0, sizeof recordTables.teamSlots);
+    std::memset(teamSeasonGame, 0, sizeof teamSeasonGame);
 }
 
 // The catalogue's own tables, and the program's (the hook); false when any is missing.
@@ -247,6 +315,20 @@ bool ReserveTables()
     return reserved;
 }
 
+// The season step between the stages: a season other than the current one starts a run.
+inline void SeasonStep(Loader& loader, int season)
+{
+    if (season != loader.currentSeason) {
+        loader.currentSeason = season;
+        loader.previousInRun = nullptr;
+        loader.noted[0] = loader.noted[1] = 0;
+        // Saturates rather than wrapping negative on a file of endless runs.
+        if (seasonCount < std::numeric_limits<std::int16_t>::max()) {
+            ++seasonCount;
+        }
+    }
+}
+
 // Both stages and the store on one piece of n bytes (text before its first zero byte).
 LineOutcome TakePiece(Loader& loader, char* line, int n, int text, LineFields& fields,
                       LineReason& reason, GameRecord*& record)
@@ -257,19 +339,13 @@ LineOutcome TakePiece(Loader& loader, char* line, int n, int text, LineFields& f
     if (outcome != LineOutcome::Accepted) {
         return outcome;
     }
-    if (fields.season != loader.currentSeason) {
-        loader.currentSeason = fields.season;
-        loader.previousInRun = nullptr;
-        // Saturates rather than wrapping negative on a file of endless runs.
-        if (seasonCount < std::numeric_limits<std::int16_t>::max()) {
-            ++seasonCount;
-        }
-    }
+    SeasonStep(loader, fields.season);
     outcome = StageTwo(line, length, fields, reason);
     if (outcome != LineOutcome::Accepted) {
         return outcome;
     }
-    return StoreGame(loader, fields, reason, record);
+    const NameKey keys[3] = {KeyOf(fields.bowl), KeyOf(fields.team1), KeyOf(fields.team2)};
+    return StoreGame(loader, fields, keys, reason, record);
 }
 
 // How reading the lines ended.
@@ -285,34 +361,66 @@ LinesEnd ReadLines(LoadState& state, LoadObserver* observer, long long fileSize)
     int column = 0;
     LinesEnd end = LinesEnd::Read;
     for (;;) {
+        // Nearly every line is plain: read where it stands in the block, in one step.
+        const unsigned char* plain = nullptr;
+        int plainLength = 0;
+        int plainRaw = 0;
+        LineFields fields;
+        NameKey keys[3];
+        if (reader.PlainLine(plain, plainLength, plainRaw) &&
+            StagePlain(plain, plainLength, fields, keys)) {
+            reader.Skip(plainRaw);
+            SeasonStep(state.loader, fields.season);
+            LineReason reason = LineReason::None;
+            GameRecord* record = nullptr;
+            const LineOutcome outcome = StoreGame(state.loader, fields, keys, reason, record);
+            if (observer != nullptr) {
+                char raw[LINE_BUFFER];
+                std::memcpy(raw, plain, static_cast<std::size_t>(plainLength));
+                raw[plainLength] = '\n';
+                LineReport report{};
+                report.lineNumber = lineNumber;
+                report.firstColumn = column;
+                report.continued = false;
+                report.raw = raw;
+                report.rawLength = plainLength + 1;
+                report.outcome = outcome;
+                report.reason = reason;
+                report.fields = &fields;
+                report.record = record;
+                observer->OnLine(report);
+            }
+            if (reason == LineReason::NoMemory) {
+                return LinesEnd::NoMemory;
+            }
+            ++lineNumber;
+            column = 0;
+            continue;
+        }
         int n = 0;
         int text = 0;
-        std::memset(line, 0, sizeof line);
         TextReader::Status status = reader.ReadPiece(line, n, text);
         if (status != TextReader::Byte) {
             if (status == TextReader::Error)
                 end = LinesEnd::ReadFailed;
             break;
         }
-        LineReport report{};
-        report.lineNumber = lineNumber;
-        report.firstColumn = column;
-        report.raw = nullptr;
-        report.rawLength = n;
+        const bool endsLine = line[n - 1] == '\n';
+        // The piece as read, before the stages trim it, for the observer.
         char raw[LINE_BUFFER];
-        if (observer != nullptr) {
+        if (observer != nullptr)
             std::memcpy(raw, line, static_cast<std::size_t>(n));
-            report.raw = raw;
-        }
-        bool endsLine = line[n - 1] == '\n';
-        TextReader::Status ended = TextReader::Byte;
-        report.continued = !endsLine && !reader.Ended(ended);
-
-        LineFields fields;
         LineReason reason = LineReason::None;
         GameRecord* record = nullptr;
-        LineOutcome outcome = TakePiece(state.loader, line, n, text, fields, reason, record);
+        const LineOutcome outcome = TakePiece(state.loader, line, n, text, fields, reason, record);
         if (observer != nullptr) {
+            TextReader::Status ended = TextReader::Byte;
+            LineReport report{};
+            report.lineNumber = lineNumber;
+            report.firstColumn = column;
+            report.continued = !endsLine && !reader.Ended(ended);
+            report.raw = raw;
+            report.rawLength = n;
             report.outcome = outcome;
             report.reason = reason;
             report.fields = outcome == LineOutcome::Blank || outcome == LineOutcome::Comment
@@ -366,6 +474,7 @@ LoadResult Load(const char* path, LoadObserver* observer)
         return {LoadFailure::NoTables, 0};
     }
     const auto size = static_cast<long long>(info.st_size);
+    records.Plan(size / LEAST_GAME_BYTES + 1);
     std::unique_ptr<LoadState> state(new (std::nothrow) LoadState(file.fd(), size));
     if (state == nullptr) {
         return {LoadFailure::NoTables, 0};
@@ -386,6 +495,7 @@ LoadResult Load(const char* path, LoadObserver* observer)
     teamTable[teamCount][0] = END_MARKER;
     teamTable[teamCount][1] = '\0';
     SortTeams(0, static_cast<std::int16_t>(teamCount - 1));
+    SettleTeams(state->loader);
     records.DropSpares();
     built.Keep();
     return {};
@@ -439,6 +549,14 @@ void SortTeams(std::int16_t first, std::int16_t last)
     SwapTeamNames(teamTable[first], teamTable[j]);
     SortTeams(first, static_cast<std::int16_t>(j - 1));
     SortTeams(static_cast<std::int16_t>(j + 1), last);
+}
+
+const GameRecord* TeamGameOfSeason(std::int16_t team, std::int16_t season)
+{
+    if (yearIndex == nullptr || team < 0 || team >= teamCount || season < 0 ||
+        season >= SEASON_SLOTS)
+        return nullptr;
+    return teamSeasonGame[team][season];
 }
 
 void ResetCatalogue()

@@ -6,22 +6,7 @@
 #include <string>
 
 struct BowlEntry;
-
-struct GameRecord {
-    BowlEntry* bowl;    // the entry whose chain holds this record
-    std::int32_t date;  // two-digit year * 10000 + month * 100 + day
-    char team1[20];
-    char team2[20];
-    std::int16_t score1;
-    std::int16_t score2;
-    GameRecord* nextInSeason;  // next game of the same season run, in file order
-    GameRecord* nextInBowl;    // next game of the same bowl, in file order
-};
-
-struct BowlEntry {
-    char name[20];
-    GameRecord* firstGame;
-};
+class GameRecord;
 
 constexpr std::int16_t MAX_BOWLS = 50;
 constexpr std::int16_t MAX_TEAMS = 100;
@@ -34,6 +19,87 @@ extern GameRecord** yearIndex;    // SEASON_SLOTS references, slot i is season 1
 extern std::int16_t seasonCount;  // season runs met while loading
 extern char (*teamTable)[20];     // MAX_TEAMS + 1 slots: names ascending, then the end marker
 extern std::int16_t teamCount;
+
+namespace catalogue_detail {
+
+constexpr int MAX_RECORD_BLOCKS = 32;
+
+// What a record's numbers stand for, kept by the loader: the bowl entry and the
+// teamTable slot of each name by the number it was first met with, and the blocks of
+// records in file order, each of 1 << blockShift records.
+struct RecordTables {
+    BowlEntry* bowls[MAX_BOWLS];
+    std::int16_t teamSlots[MAX_TEAMS];
+    GameRecord* blocks[MAX_RECORD_BLOCKS];
+    unsigned blockShift;
+};
+extern RecordTables recordTables;
+
+struct RecordAccess;
+
+}  // namespace catalogue_detail
+
+// One accepted game in 12 bytes. Its bowl and teams are the numbers their names were
+// first met with (at most 50 and 100); month, day and scores are kept with an offset
+// of 9, since the number rule gives -9 to 99; the two-digit year follows from the
+// season and the month. The games of a season run follow one another in file order, so
+// the season chain is one bit; the bowl chain is the number of the bowl's next game.
+class GameRecord {
+public:
+    const BowlEntry* bowl() const { return catalogue_detail::recordTables.bowls[bowl_]; }
+    // Two-digit year * 10000 + month * 100 + day, as the file wrote them.
+    std::int32_t date() const
+    {
+        const std::int32_t month = static_cast<std::int32_t>(month_) - 9;
+        const std::int32_t day = static_cast<std::int32_t>(day_) - 9;
+        const std::int32_t year =
+            (static_cast<std::int32_t>(season_) + FIRST_SEASON - 1900 + (month < 3 ? 1 : 0)) % 100;
+        return (month + 100 * year) * 100 + day;
+    }
+    const char* team1() const { return teamTable[team1Slot()]; }
+    const char* team2() const { return teamTable[team2Slot()]; }
+    std::int16_t score1() const { return static_cast<std::int16_t>(score1_ - 9); }
+    std::int16_t score2() const { return static_cast<std::int16_t>(score2_ - 9); }
+    // The next game of the same season run, in file order, or nullptr.
+    const GameRecord* nextInSeason() const
+    {
+        if (!continues_)
+            return nullptr;
+        return lastInBlock_ ? FirstOfNextBlock() : this + 1;
+    }
+    // The next game of the same bowl, in file order, or nullptr.
+    const GameRecord* nextInBowl() const
+    {
+        if (nextInBowl_ == 0)
+            return nullptr;
+        const std::uint32_t n = nextInBowl_ - 1;
+        const unsigned shift = catalogue_detail::recordTables.blockShift;
+        return catalogue_detail::recordTables.blocks[n >> shift] + (n & ((1u << shift) - 1));
+    }
+
+    // The teams' slots in teamTable, and the season's slot in yearIndex.
+    std::int16_t team1Slot() const { return catalogue_detail::recordTables.teamSlots[team1_]; }
+    std::int16_t team2Slot() const { return catalogue_detail::recordTables.teamSlots[team2_]; }
+    std::int16_t seasonSlot() const { return static_cast<std::int16_t>(season_); }
+
+private:
+    friend struct catalogue_detail::RecordAccess;
+    const GameRecord* FirstOfNextBlock() const;
+
+    std::uint32_t bowl_ : 6, team1_ : 7, team2_ : 7, score1_ : 7, season_ : 5;
+    std::uint32_t score2_ : 7, month_ : 7, day_ : 7, continues_ : 1, lastInBlock_ : 1, : 9;
+    std::uint32_t nextInBowl_;  // the next game's number + 1, 0 for none
+};
+
+struct BowlEntry {
+    char name[20];
+    GameRecord* firstGame;
+};
+
+// The game the team view shows for a team (a teamTable slot) in a season (a yearIndex
+// slot): the first game of the season's chain in which it plays, first or second, or
+// nullptr. Kept while loading, so that it costs nothing to ask.
+const GameRecord* TeamGameOfSeason(std::int16_t team, std::int16_t season);
 
 // The name of entry `index` of bowlList or of teamTable.
 inline const char* BowlName(std::int16_t index) { return bowlList[index]->name; }

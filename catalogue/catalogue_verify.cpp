@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "catalogue/catalogue_reader.h"
-#include "catalogue/season.h"
 
 namespace {
 
@@ -43,8 +42,8 @@ std::string VerifyCatalogue(const std::vector<const GameRecord*>* fileOrder)
             return "bowl without games at " + std::to_string(b);
         std::size_t last = 0;
         bool firstOne = true;
-        for (const GameRecord* g = entry->firstGame; g != nullptr; g = g->nextInBowl) {
-            if (g->bowl != entry)
+        for (const GameRecord* g = entry->firstGame; g != nullptr; g = g->nextInBowl()) {
+            if (g->bowl() != entry)
                 return "bowl chain record refers to another bowl";
             ++inChains;
             if (fileOrder != nullptr) {
@@ -65,8 +64,11 @@ std::string VerifyCatalogue(const std::vector<const GameRecord*>* fileOrder)
     for (int s = 0; s < SEASON_SLOTS; ++s) {
         std::size_t last = 0;
         bool firstOne = true;
-        for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason) {
-            if (SeasonOfDate(g->date) != FIRST_SEASON + s)
+        for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason()) {
+            // The season the reader gave the game. Its packed date alone cannot always
+            // tell it: a negative day borrows from the month there (3/-1/88 packs as
+            // 880299, which reads back as month 2), as the packing rule has it.
+            if (g->seasonSlot() != s)
                 return "season chain " + std::to_string(FIRST_SEASON + s) + " holds another season";
             if (fileOrder != nullptr) {
                 auto it = position.find(g);
@@ -98,14 +100,13 @@ std::string VerifyCatalogue(const std::vector<const GameRecord*>* fileOrder)
         return -1;
     };
     for (int b = 0; b < bowlCount; ++b) {
-        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl) {
-            int season = SeasonOfDate(g->date);
-            if (season < FIRST_SEASON || season >= FIRST_SEASON + SEASON_SLOTS)
+        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl()) {
+            if (g->seasonSlot() < 0 || g->seasonSlot() >= SEASON_SLOTS)
                 return "record outside the seasons 1980 to 1999";
-            if (!Bounded(g->team1) || !Bounded(g->team2))
+            if (!Bounded(g->team1()) || !Bounded(g->team2()))
                 return "record team name too long";
-            int t1 = find(g->team1);
-            int t2 = find(g->team2);
+            int t1 = find(g->team1());
+            int t2 = find(g->team2());
             if (t1 < 0 || t2 < 0)
                 return "record team missing from teamTable";
             used[static_cast<std::size_t>(t1)] = true;
@@ -115,5 +116,21 @@ std::string VerifyCatalogue(const std::vector<const GameRecord*>* fileOrder)
     for (int t = 0; t < teamCount; ++t)
         if (!used[static_cast<std::size_t>(t)])
             return "team without a game at " + std::to_string(t);
+
+    // The team view's game of each team and season: the first of the season's chain in
+    // which the team plays.
+    for (int s = 0; s < SEASON_SLOTS; ++s) {
+        std::vector<const GameRecord*> first(static_cast<std::size_t>(teamCount), nullptr);
+        for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason()) {
+            for (const int t : {find(g->team1()), find(g->team2())})
+                if (first[static_cast<std::size_t>(t)] == nullptr)
+                    first[static_cast<std::size_t>(t)] = g;
+        }
+        for (int t = 0; t < teamCount; ++t)
+            if (TeamGameOfSeason(static_cast<std::int16_t>(t), static_cast<std::int16_t>(s)) !=
+                first[static_cast<std::size_t>(t)])
+                return "the game of team " + std::to_string(t) + " in season " +
+                       std::to_string(FIRST_SEASON + s) + " is not its first there";
+    }
     return {};
 }

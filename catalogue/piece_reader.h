@@ -28,10 +28,22 @@ public:
     enum Status { Byte, End, CtrlZ, Error };
 
     // Reads one piece of at most LINE_BYTES bytes up to and including a line feed into
-    // line, whose bytes are zero beforehand. Returns Byte when a piece was read (length
-    // n, text the bytes before its first zero byte), otherwise why reading ended; a
-    // piece that a failing read had begun is dropped.
+    // the LINE_BUFFER bytes of line, zero after the piece. Returns Byte when a piece was read
+    // (length n, text the bytes before its first zero byte), otherwise why reading ended; a piece
+    // that a failing read had begun is dropped.
     Status ReadPiece(char* line, int& n, int& text);
+
+    // The next piece when it is a plain line: the whole of a line of 64 to 78 bytes
+    // before its line feed (or carriage return and line feed), none of them a carriage
+    // return, a Ctrl-Z or a zero byte. Gives where its bytes stand in the block, their
+    // number and the bytes of the file the piece takes; Skip(raw) then takes it. False
+    // when the next piece is another one, or reading has ended.
+    bool PlainLine(const unsigned char*& bytes, int& length, int& raw);
+    void Skip(int raw)
+    {
+        pos_ += static_cast<std::size_t>(raw);
+        offset_ += raw;
+    }
 
     // Whether reading has ended, and why.
     bool Ended(Status& why) const
@@ -144,10 +156,68 @@ inline TextReader::Status TextReader::ReadPiece(char* line, int& n, int& text)
             return Byte;
         }
     }
+    std::memset(line, 0, LINE_BUFFER);
     Status s = SlowPiece(line, n);
     const void* zero = std::memchr(line, '\0', static_cast<std::size_t>(n));
     text = zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - line) : n;
     return s;
+}
+
+inline bool TextReader::PlainLine(const unsigned char*& bytes, int& length, int& raw)
+{
+    if (held_ >= 0 || ended_ != Byte)
+        return false;
+    if (len_ - pos_ < SCAN) {
+        TopUp();
+        if (len_ - pos_ < SCAN)
+            return false;
+    }
+    const unsigned char* p = buffer_ + pos_;
+    int first = 0;      // the line feed
+    unsigned tail = 0;  // the bytes that need care among bytes 64 to 79
+#if defined(__SSE2__)
+    // No line feed and no byte that needs care among bytes 0 to 63; the line feed among
+    // bytes 64 to 79.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto care = [](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A))),
+                            _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    };
+    __m128i head = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        head = _mm_or_si128(head, _mm_or_si128(_mm_cmpeq_epi8(v, lf), care(v)));
+    }
+    if (_mm_movemask_epi8(head) != 0)
+        return false;
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(last, lf)));
+    if (feeds == 0)
+        return false;
+    first = 64 + __builtin_ctz(feeds);
+    tail = static_cast<unsigned>(_mm_movemask_epi8(care(last)));
+#else
+    for (int k = 0; k < 64; ++k)
+        if (p[k] == '\n' || p[k] == '\r' || p[k] == 0x1A || p[k] == 0)
+            return false;
+    first = 64;
+    while (first < static_cast<int>(SCAN) && p[first] != '\n')
+        ++first;
+    if (first == static_cast<int>(SCAN))
+        return false;
+    for (int k = 64; k < first; ++k)
+        if (p[k] == '\r' || p[k] == 0x1A || p[k] == 0)
+            tail |= 1u << (k - 64);
+#endif
+    const bool crlf = p[first - 1] == '\r';
+    const int end = crlf ? first - 1 : first;
+    if (end < 64 || end > LINE_BYTES - 1 || (tail & ((1u << (end - 64)) - 1)) != 0)
+        return false;
+    bytes = p;
+    length = end;
+    raw = first + 1;
+    return true;
 }
 
 // The next piece straight from the block, when its bytes need no care: no carriage

@@ -15,12 +15,18 @@ struct Sides {
 
 // The second side leads only when its score is higher, compared as unsigned 16-bit
 // values. Ties and unscored games keep the file's order.
+inline Sides WinnerFirst(const char* team1, std::int16_t score1, const char* team2,
+                         std::int16_t score2)
+{
+    if (static_cast<std::uint16_t>(score1) < static_cast<std::uint16_t>(score2))
+        return {team2, score2, team1, score1};
+    return {team1, score1, team2, score2};
+}
+
 inline Sides WinnerFirst(const GameRecord& game)
 {
-    if (static_cast<std::uint16_t>(game.score1) < static_cast<std::uint16_t>(game.score2))
-        return {game.team2, game.score2, game.team1, game.score1};
-    return {game.team1, game.score1, game.team2, game.score2};
+    return WinnerFirst(game.team1(), game.score1(), game.team2(), game.score2());
 }
 
 // Both scores 0: a game without a result, shown with "vs" instead of its scores.
-inline bool Unscored(const GameRecord& game) { return game.score1 == 0 && game.score2 == 0; }
+inline bool Unscored(const GameRecord& game) { return game.score1() == 0 && game.score2() == 0; }

@@ -49,9 +49,9 @@ public:
                 Fail("accepted line without record");
             const GameRecord* g = report.record;
             const LineFields& f = *report.fields;
-            if (std::strcmp(g->team1, f.team1) != 0 || std::strcmp(g->team2, f.team2) != 0 ||
-                std::strcmp(g->bowl->name, f.bowl) != 0 || g->score1 != f.score1 ||
-                g->score2 != f.score2)
+            if (std::strcmp(g->team1(), f.team1) != 0 || std::strcmp(g->team2(), f.team2) != 0 ||
+                std::strcmp(g->bowl()->name, f.bowl) != 0 || g->score1() != f.score1 ||
+                g->score2() != f.score2)
                 Fail("record differs from its line");
             if (f.score1 < -9 || f.score1 > 99 || f.score2 < -9 || f.score2 > 99)
                 Fail("score out of range");
@@ -86,8 +86,9 @@ void Cleanup()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/talvo-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    // A folder of its own under TMPDIR (the test command's run folder), gone at exit.
+    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
     }
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("LoadCatalogue failed where the path load did not");
     std::size_t again = 0;
     for (int b = 0; b < bowlCount; ++b)
-        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl)
+        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl())
             ++again;
     if (again != games || bowls != bowlCount || teams != teamCount || seasons != seasonCount)
         Fail("LoadCatalogue built another catalogue");

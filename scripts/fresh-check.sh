@@ -104,9 +104,13 @@ if [ "$reuse" -eq 1 ] && [ -x "$root/bin/bash" ]; then
 else
   rm -rf --one-file-system "$root"
   if [ ! -s "$tarball" ]; then
-    echo "== debootstrap --variant=minbase bookworm from $mirror"
+    echo "== debootstrap --variant=minbase bookworm from $mirror (its output: $work/debootstrap.log)"
     rm -rf --one-file-system "$work/bootstrap"
-    debootstrap --variant=minbase bookworm "$work/bootstrap" "$mirror"
+    if ! debootstrap --variant=minbase bookworm "$work/bootstrap" "$mirror" >"$work/debootstrap.log" 2>&1; then
+      echo "fresh-check: debootstrap failed; the end of $work/debootstrap.log:" >&2
+      tail -n 20 "$work/debootstrap.log" >&2
+      exit 1
+    fi
     tar -C "$work/bootstrap" --numeric-owner -cf "$tarball.part" .
     rm -rf --one-file-system "$work/bootstrap"
     mv "$tarball.part" "$tarball"
@@ -152,9 +156,14 @@ in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HO
 if [ ${#extra[@]} -gt 0 ] || [ "$user" -eq 1 ]; then
   wanted=("${extra[@]}")
   [ "$user" -eq 0 ] || wanted+=(sudo)
-  echo "== installing beforehand: ${wanted[*]}"
-  in_root apt-get update -qq
-  in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}" >/dev/null
+  echo "== installing beforehand: ${wanted[*]} (apt's output: $work/beforehand.log)"
+  if ! { in_root apt-get update -qq &&
+         in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${wanted[@]}"; } \
+       >"$work/beforehand.log" 2>&1; then
+    echo "fresh-check: installing ${wanted[*]} failed; the end of $work/beforehand.log:" >&2
+    tail -n 20 "$work/beforehand.log" >&2
+    exit 1
+  fi
 fi
 
 # ------------------------------------------------------------------ the repository

@@ -1,12 +1,7 @@
-// talvo-check: the data-file checker and the catalogue dump.
+// talvo-check's check: what the viewer will skip, refuse or show surprisingly.
 #include "tools/check.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
@@ -17,95 +12,12 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/season.h"
-#include "escape/escape.h"
-#include "tools/export.h"
-#include "tools/import.h"
-
-#ifndef TALVO_VERSION
-#error "TALVO_VERSION must be defined by the build"
-#endif
+#include "tools/cells.h"
+#include "tools/load.h"
+#include "tools/shown.h"
+#include "tools/status.h"
 
 namespace {
-
-const char* const USAGE =
-    "Usage: talvo-check [FILE]\n"
-    "       talvo-check --dump | --csv | --json [FILE]\n"
-    "       talvo-check --from-csv FILE.csv\n"
-    "       talvo-check --help | --version\n"
-    "\n"
-    "Reads a Talvo data file (by default TALVO.DAT in the current directory) with the\n"
-    "viewer's own reader and tells what the viewer will make of it.\n"
-    "\n"
-    "For every line the viewer skips or refuses it prints the line number, the line\n"
-    "and the reason, with the columns concerned numbered from 1 as a text editor\n"
-    "numbers them: a date that is not month/day/year, a season outside 1980 to 1999,\n"
-    "a score that is not a number, a line longer than 79 bytes whose rest is read as a\n"
-    "line of its own, a bowl or team for which the tables (50 bowls, 100 teams) have\n"
-    "no room. Blank lines and comment lines (a semicolon in column 1) are fine.\n"
-    "\n"
-    "Then it warns about what loads but will surprise: a season whose lines do not\n"
-    "stand together (the year and team views show only its last run), names that\n"
-    "differ only in letter case, leading or trailing blanks or a carriage return\n"
-    "(probably one team or bowl written two ways), a team with two games in one\n"
-    "season (the team view shows only the first), a Ctrl-Z before the end of the file\n"
-    "(the viewer reads nothing after it), names written in UTF-8 (the viewer reads\n"
-    "code page 850: such a name shows other characters and shifts the columns after\n"
-    "it), a file whose lines end in carriage returns alone or that has no line end in\n"
-    "its first 4096 bytes (the viewer reads it as one long line).\n"
-    "\n"
-    "Last comes one summary line: games, bowls, teams and seasons loaded.\n"
-    "Bytes that cannot be shown are printed as \\xhh, a backslash as \\\\.\n"
-    "\n"
-    "  --dump     print the catalogue the viewer builds, one item a line, instead:\n"
-    "               bowlCount N / bowl I \"NAME\" /   game DATE \"TEAM1\" S1 \"TEAM2\" S2\n"
-    "               seasonCount N / season YEAR /   game DATE \"BOWL\" \"TEAM1\" S1 \"TEAM2\" S2\n"
-    "               teamCount N / team I \"NAME\"\n"
-    "             (DATE is the packed date, two-digit year * 10000 + month * 100 + day)\n"
-    "  --csv      print every game the viewer keeps as CSV instead, in the order of\n"
-    "             the file, with the header\n"
-    "               season,date,bowl,winner,winner_score,loser,loser_score,played\n"
-    "             dates as YYYY-MM-DD (the year 00 in January and February is 2000),\n"
-    "             names converted to UTF-8, the winner first as the viewer shows it;\n"
-    "             a game not played has empty scores, played \"no\". A cell that\n"
-    "             starts with =, +, -, @, a tab, a carriage return or an apostrophe\n"
-    "             gets an apostrophe before it, so that no spreadsheet takes it for\n"
-    "             a formula; control characters are written as \\xhh, a backslash\n"
-    "             as \\\\\n"
-    "  --json     the same games as a JSON array of objects with those keys (scores\n"
-    "             null for a game not played, played true or false)\n"
-    "  --from-csv the way back: read such a CSV (as --csv writes it, or as a\n"
-    "             spreadsheet saves it: cells quoted or not, CRLF line ends, a UTF-8\n"
-    "             byte-order mark, ; as separator) and write a data file on standard\n"
-    "             output, in the fixed columns and code page 850, the winner first,\n"
-    "             the seasons in order, each season's games together and by date.\n"
-    "             Dates as YYYY-MM-DD, M/D/YYYY or the file's MM/DD/YY; the season\n"
-    "             and played columns may be empty. A row that would not load as\n"
-    "             written (a name over 16 bytes or not in code page 850, a bad date,\n"
-    "             a score that does not fit, a 51st bowl, a 101st team) is told on\n"
-    "             standard error with its row number, and then nothing is written\n"
-    "  --help     print this text\n"
-    "  --version  print the version\n"
-    "\n"
-    "A FILE of - reads standard input.\n"
-    "\n"
-    "Exit status: 0 when every data line loads and nothing is warned (and after\n"
-    "--dump, --csv, --json or --from-csv), 1 when anything was reported (with\n"
-    "--from-csv: a row refused), 2 when the file cannot be read, the output cannot\n"
-    "be written or the command line is wrong.\n";
-
-void Escape(std::string& out, const char* bytes, std::size_t length, bool quote)
-{
-    escape::AppendEscaped(out, std::string_view(bytes, length),
-                          {.nonAscii = true, .backslash = true, .quote = quote});
-}
-
-std::string Quoted(const char* text)
-{
-    std::string out = "\"";
-    Escape(out, text, std::strlen(text), true);
-    out += '"';
-    return out;
-}
 
 // "columns 17-24" for 0-based columns of a piece that starts at column base.
 std::string Columns(int base, int first, int last)
@@ -122,9 +34,7 @@ std::string FieldText(const LineReport& r, int col, int width)
         --length;
     for (int k = col; k < col + width && k < length; ++k)
         text += r.raw[k];
-    std::string out = "\"";
-    Escape(out, text.data(), text.size(), true);
-    return out + "\"";
+    return "\"" + EscapeText(text.data(), text.size(), true) + "\"";
 }
 
 // Line numbers as a short list with ranges, "3-5, 9"; past a dozen ranges the rest
@@ -228,11 +138,10 @@ public:
             }
             what += Reason(r);
         }
-        std::string shown;
         int length = r.rawLength;
         if (length > 0 && r.raw[length - 1] == '\n')
             --length;
-        Escape(shown, r.raw, static_cast<std::size_t>(length), false);
+        const std::string shown = EscapeText(r.raw, static_cast<std::size_t>(length), false);
         std::string message =
             path_ + ":" + std::to_string(r.lineNumber) + ": " + what + "\n    " + shown + "\n";
         if (firstLine_ == FirstLine::Open && r.lineNumber == 1) {
@@ -487,7 +396,7 @@ private:
     std::vector<long> ChainLines(const GameRecord* g) const
     {
         std::vector<long> lines;
-        for (; g != nullptr; g = g->nextInSeason)
+        for (; g != nullptr; g = g->nextInSeason())
             lines.push_back(recordLine_.at(g));
         return lines;
     }
@@ -554,11 +463,11 @@ private:
     {
         for (int s = 0; s < SEASON_SLOTS; ++s) {
             std::map<std::string, std::vector<long>> games;
-            for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason) {
+            for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason()) {
                 long line = recordLine_.at(g);
-                games[g->team1].push_back(line);
-                if (std::strcmp(g->team1, g->team2) != 0)
-                    games[g->team2].push_back(line);
+                games[g->team1()].push_back(line);
+                if (std::strcmp(g->team1(), g->team2()) != 0)
+                    games[g->team2()].push_back(line);
             }
             for (const auto& [team, lines] : games) {
                 if (lines.size() < 2)
@@ -592,252 +501,14 @@ private:
     std::map<std::string, std::vector<long>> teamLines_;
 };
 
-std::string ShownPath(const char* path)
-{
-    std::string out;
-    Escape(out, path, std::strlen(path), false);
-    return out;
-}
-
-// Loads path; on failure says why on err, naming it name, and returns false.
-bool Load(const char* path, const char* name, LoadObserver* observer, std::FILE* err)
-{
-    LoadFailure why = LoadFailure::None;
-    int error = 0;
-    if (LoadCatalogueFrom(path, observer, &why, &error) == 1)
-        return true;
-    std::string shown = ShownPath(name);
-    switch (why) {
-    case LoadFailure::CannotOpen:
-        std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(), std::strerror(error));
-        break;
-    case LoadFailure::NotRegularFile:
-        std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(),
-                     error == EISDIR ? "it is a directory" : "it is not a regular file");
-        break;
-    case LoadFailure::ReadError:
-        // The viewer refuses such a file as a whole.
-        std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(), std::strerror(error));
-        break;
-    case LoadFailure::FileShrank:
-        std::fprintf(err, "talvo-check: cannot read %s: file shrank while being read\n",
-                     shown.c_str());
-        break;
-    default:
-        std::fprintf(err, "talvo-check: cannot read %s: out of memory\n", shown.c_str());
-        break;
-    }
-    return false;
-}
-
 }  // namespace
-
-bool LoadForCheck(const char* path, const char* name, LoadObserver* observer, std::FILE* err)
-{
-    return Load(path, name, observer, err);
-}
-
-std::string EscapeText(const char* bytes, std::size_t length, bool quote)
-{
-    std::string out;
-    Escape(out, bytes, length, quote);
-    return out;
-}
-
-void WriteDump(std::FILE* out)
-{
-    std::fprintf(out, "bowlCount %d\n", bowlCount);
-    for (int b = 0; b < bowlCount; ++b) {
-        std::fprintf(out, "bowl %d %s\n", b, Quoted(bowlList[b]->name).c_str());
-        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl)
-            std::fprintf(out, "  game %ld %s %d %s %d\n", static_cast<long>(g->date),
-                         Quoted(g->team1).c_str(), g->score1, Quoted(g->team2).c_str(), g->score2);
-    }
-    std::fprintf(out, "seasonCount %d\n", seasonCount);
-    for (int s = 0; s < SEASON_SLOTS; ++s) {
-        if (yearIndex[s] == nullptr)
-            continue;
-        std::fprintf(out, "season %d\n", FIRST_SEASON + s);
-        for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason)
-            std::fprintf(out, "  game %ld %s %s %d %s %d\n", static_cast<long>(g->date),
-                         Quoted(g->bowl->name).c_str(), Quoted(g->team1).c_str(), g->score1,
-                         Quoted(g->team2).c_str(), g->score2);
-    }
-    std::fprintf(out, "teamCount %d\n", teamCount);
-    for (int t = 0; t < teamCount; ++t)
-        std::fprintf(out, "team %d %s\n", t, Quoted(teamTable[t]).c_str());
-}
 
 int CheckFile(const char* path, const char* name, std::FILE* out, std::FILE* err)
 {
-    Checker checker(ShownPath(name), out);
-    if (!Load(path, name, &checker, err))
+    Checker checker(ShownName(name), out);
+    if (!LoadForCheck(path, name, &checker, err))
         return CHECK_UNREADABLE;
     int status = checker.Finish(err);
     ResetCatalogue();
     return status;
-}
-
-int DumpFile(const char* path, const char* name, std::FILE* out, std::FILE* err)
-{
-    if (!Load(path, name, nullptr, err))
-        return CHECK_UNREADABLE;
-    WriteDump(out);
-    ResetCatalogue();
-    return CHECK_CLEAN;
-}
-
-namespace {
-
-// Standard input as a file the reader can open: the reader measures and reads a regular
-// file, so the bytes are copied into an anonymous file in memory and opened by its name
-// under /proc/self/fd.
-class StandardInput {
-public:
-    StandardInput() = default;
-    StandardInput(const StandardInput&) = delete;
-    StandardInput& operator=(const StandardInput&) = delete;
-    ~StandardInput()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    // Copies standard input to its end; false with errno set when it cannot.
-    bool Copy()
-    {
-        // A closed standard input would otherwise be the number the copy gets.
-        if (::fcntl(STDIN_FILENO, F_GETFD) < 0)
-            return false;
-        fd_ = ::memfd_create("talvo-check-stdin", MFD_CLOEXEC);
-        if (fd_ < 0)
-            return false;
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got == 0)
-                break;
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put =
-                    ::write(fd_, buffer + done, static_cast<std::size_t>(got - done));
-                if (put < 0 && errno != EINTR)
-                    return false;
-                done += put > 0 ? put : 0;
-            }
-        }
-        path_ = "/proc/self/fd/" + std::to_string(fd_);
-        return true;
-    }
-
-    const char* Path() const { return path_.c_str(); }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
-
-// What was written to out reached it; else says why on err: the reason the failed flush
-// gives, or the one an earlier failed write left (a write larger than the buffer fails
-// at once and leaves the flush nothing to do).
-bool Written(std::FILE* out, std::FILE* err)
-{
-    if (std::fflush(out) == 0 && !std::ferror(out))
-        return true;
-    const int error = errno;
-    std::fprintf(err, "talvo-check: cannot write the output: %s\n",
-                 error != 0 ? std::strerror(error) : "write error");
-    return false;
-}
-
-int Run(int argc, char** argv, std::FILE* out, std::FILE* err)
-{
-    enum class Mode { Check, Dump, Csv, Json, FromCsv } mode = Mode::Check;
-    auto setMode = [&mode](Mode wanted) {
-        if (mode != Mode::Check && mode != wanted)
-            return false;
-        mode = wanted;
-        return true;
-    };
-    bool options = true;
-    const char* path = nullptr;
-    for (int k = 1; k < argc; ++k) {
-        const char* arg = argv[k];
-        if (options && std::strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && std::strcmp(arg, "--help") == 0) {
-            std::fputs(USAGE, out);
-            return CHECK_CLEAN;
-        } else if (options && std::strcmp(arg, "--version") == 0) {
-            std::fputs("talvo-check " TALVO_VERSION "\n"
-                       "Copyright 2026 The Talvo developers\n"
-                       "Licence: MIT\n"
-                       "This is free software: you are free to change and redistribute it.\n"
-                       "There is NO WARRANTY, to the extent permitted by law.\n",
-                       out);
-            return CHECK_CLEAN;
-        } else if (options &&
-                   (std::strcmp(arg, "--dump") == 0 || std::strcmp(arg, "--csv") == 0 ||
-                    std::strcmp(arg, "--json") == 0 || std::strcmp(arg, "--from-csv") == 0)) {
-            Mode wanted = arg[2] == 'd'   ? Mode::Dump
-                          : arg[2] == 'c' ? Mode::Csv
-                          : arg[2] == 'j' ? Mode::Json
-                                          : Mode::FromCsv;
-            if (!setMode(wanted)) {
-                std::fprintf(err, "talvo-check: --dump, --csv, --json and --from-csv exclude one "
-                                  "another (talvo-check --help tells more)\n");
-                return CHECK_UNREADABLE;
-            }
-        } else if (options && arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(err,
-                         "talvo-check: unknown option %s (talvo-check --help lists the options)\n",
-                         ShownPath(arg).c_str());
-            return CHECK_UNREADABLE;
-        } else if (path == nullptr) {
-            path = arg;
-        } else {
-            std::fprintf(err, "talvo-check: one file at a time (talvo-check --help tells more)\n");
-            return CHECK_UNREADABLE;
-        }
-    }
-    if (path == nullptr && mode == Mode::FromCsv) {
-        std::fprintf(err, "talvo-check: --from-csv needs the CSV file to read "
-                          "(talvo-check --help tells more)\n");
-        return CHECK_UNREADABLE;
-    }
-    if (path == nullptr)
-        path = "TALVO.DAT";
-    // "-" is standard input, as for other tools; a file of that name is "./-".
-    const char* name = path;
-    StandardInput input;
-    if (std::strcmp(path, "-") == 0) {
-        name = "(standard input)";
-        if (!input.Copy()) {
-            std::fprintf(err, "talvo-check: cannot read standard input: %s\n",
-                         std::strerror(errno));
-            return CHECK_UNREADABLE;
-        }
-        path = input.Path();
-    }
-    switch (mode) {
-    case Mode::Check: return CheckFile(path, name, out, err);
-    case Mode::Dump: return DumpFile(path, name, out, err);
-    case Mode::Csv: return ExportFile(path, name, ExportFormat::Csv, out, err);
-    case Mode::Json: return ExportFile(path, name, ExportFormat::Json, out, err);
-    case Mode::FromCsv: return ImportCsvFile(path, name, out, err);
-    }
-    return CHECK_UNREADABLE;
-}
-
-}  // namespace
-
-int CheckMain(int argc, char** argv, std::FILE* out, std::FILE* err)
-{
-    errno = 0;  // what a failed write leaves is the only reason Written can give
-    const int status = Run(argc, argv, out, err);
-    return Written(out, err) ? status : CHECK_UNREADABLE;
 }

@@ -2,32 +2,19 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/season.h"
 #include "catalogue/sides.h"
-#include "codepage/cp850.h"
 #include "escape/escape.h"
-#include "tools/check.h"
+#include "tools/cells.h"
+#include "tools/load.h"
+#include "tools/shown.h"
+#include "tools/status.h"
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // One kept game with the date's parts as the file wrote them.
 struct Row {
@@ -122,7 +109,7 @@ void WriteCsv(const std::vector<Row>& rows, std::FILE* out)
     for (const Row& row : rows) {
         Shown s = AsShown(*row.record);
         std::string line = std::to_string(row.season) + "," + CsvCell(DateText(row)) + "," +
-                           CsvCell(Name(row.record->bowl->name)) + "," + CsvCell(Name(s.winner)) +
+                           CsvCell(Name(row.record->bowl()->name)) + "," + CsvCell(Name(s.winner)) +
                            "," + (s.played ? CsvCell(std::to_string(s.winnerScore)) : "") + "," +
                            CsvCell(Name(s.loser)) + "," +
                            (s.played ? CsvCell(std::to_string(s.loserScore)) : "") + "," +
@@ -140,7 +127,7 @@ void WriteJson(const std::vector<Row>& rows, std::FILE* out)
         std::string item =
             std::string(separator) + "  {\"season\": " + std::to_string(row.season) +
             ", \"date\": " + JsonString(DateText(row)) +
-            ", \"bowl\": " + JsonString(Name(row.record->bowl->name)) +
+            ", \"bowl\": " + JsonString(Name(row.record->bowl()->name)) +
             ", \"winner\": " + JsonString(Name(s.winner)) +
             ", \"winner_score\": " + (s.played ? std::to_string(s.winnerScore) : "null") +
             ", \"loser\": " + JsonString(Name(s.loser)) +
@@ -154,59 +141,6 @@ void WriteJson(const std::vector<Row>& rows, std::FILE* out)
 
 }  // namespace
 
-bool IsCalendarDate(int year, int month, int day)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-std::string SpreadsheetText(const std::string& text)
-{
-    std::string out;
-    if (!text.empty() && std::string_view("=+-@\t\r'").find(text.front()) != std::string_view::npos)
-        out += '\'';
-    escape::AppendEscaped(out, text, {.backslash = true});
-    return out;
-}
-
-std::string FromSpreadsheetText(const std::string& cell)
-{
-    auto hexValue = [](char c) {
-        return c >= '0' && c <= '9'   ? c - '0'
-               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                      : -1;
-    };
-    std::size_t k = !cell.empty() && cell.front() == '\'' ? 1 : 0;
-    std::string out;
-    for (; k < cell.size(); ++k) {
-        if (cell[k] == '\\' && k + 1 < cell.size() && cell[k + 1] == '\\') {
-            out += '\\';
-            ++k;
-        } else if (cell[k] == '\\' && k + 3 < cell.size() && cell[k + 1] == 'x' &&
-                   hexValue(cell[k + 2]) >= 0 && hexValue(cell[k + 3]) >= 0) {
-            out += static_cast<char>(hexValue(cell[k + 2]) * 16 + hexValue(cell[k + 3]));
-            k += 3;
-        } else {
-            out += cell[k];
-        }
-    }
-    return out;
-}
-
-std::string Cp850ToUtf8(const char* bytes, std::size_t length)
-{
-    std::string out;
-    for (std::size_t k = 0; k < length; ++k) {
-        auto b = static_cast<unsigned char>(bytes[k]);
-        AppendUtf8(out, codepage::Cp850ToUnicode(b));
-    }
-    return out;
-}
-
 int ExportFile(const char* path, const char* name, ExportFormat format, std::FILE* out,
                std::FILE* err)
 {
@@ -215,9 +149,8 @@ int ExportFile(const char* path, const char* name, ExportFormat format, std::FIL
         return CHECK_UNREADABLE;
     int status = CHECK_CLEAN;
     if (collector.summary.end == ReadEnd::ReadError) {
-        std::fprintf(err, "talvo-check: %s: read error at line %ld: %s\n",
-                     EscapeText(name, std::strlen(name), false).c_str(), collector.summary.endLine,
-                     std::strerror(collector.summary.error));
+        std::fprintf(err, "talvo-check: %s: read error at line %ld: %s\n", ShownName(name).c_str(),
+                     collector.summary.endLine, std::strerror(collector.summary.error));
         status = CHECK_UNREADABLE;
     } else if (format == ExportFormat::Csv) {
         WriteCsv(collector.rows, out);

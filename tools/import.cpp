@@ -1,9 +1,5 @@
 #include "tools/import.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -19,80 +15,13 @@
 #include "catalogue/sides.h"
 #include "codepage/cp850.h"
 #include "escape/escape.h"
-#include "tools/check.h"
-#include "tools/export.h"
+#include "tools/cells.h"
+#include "tools/csv.h"
+#include "tools/input.h"
+#include "tools/shown.h"
+#include "tools/status.h"
 
 namespace {
-
-// ------------------------------------------------------------------ CSV
-struct CsvRecord {
-    long row;  // 1-based, the header being row 1
-    std::vector<std::string> cells;
-    bool unclosed = false;  // ends inside a quoted cell
-};
-
-// The separator the header row uses: a comma, or a semicolon or a tab as spreadsheets
-// of some locales write, when the header holds no comma.
-char SeparatorOf(const std::string& bytes)
-{
-    std::string first = bytes.substr(0, bytes.find_first_of("\r\n"));
-    if (first.find(',') != std::string::npos)
-        return ',';
-    if (first.find(';') != std::string::npos)
-        return ';';
-    if (first.find('\t') != std::string::npos)
-        return '\t';
-    return ',';
-}
-
-// Records as RFC 4180 has them: cells quoted or not, "" for a quote inside quotes, line
-// ends inside quotes kept; a record ends at a line feed, a carriage return and line
-// feed, or a carriage return alone.
-std::vector<CsvRecord> ParseCsv(const std::string& bytes, char separator)
-{
-    std::vector<CsvRecord> records;
-    CsvRecord record{1, {}, false};
-    std::string cell;
-    bool quoted = false;
-    bool any = false;  // something of the current record was read
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
-        char c = bytes[k];
-        if (quoted) {
-            if (c == '"' && k + 1 < bytes.size() && bytes[k + 1] == '"') {
-                cell += '"';
-                ++k;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == '"' && cell.empty()) {
-            quoted = true;
-            any = true;
-        } else if (c == separator) {
-            record.cells.push_back(cell);
-            cell.clear();
-            any = true;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n')
-                ++k;
-            record.cells.push_back(cell);
-            records.push_back(record);
-            cell.clear();
-            record = CsvRecord{record.row + 1, {}, false};
-            any = false;
-        } else {
-            cell += c;
-            any = true;
-        }
-    }
-    if (any || !cell.empty() || quoted) {
-        record.cells.push_back(cell);
-        record.unclosed = quoted;
-        records.push_back(record);
-    }
-    return records;
-}
 
 // ------------------------------------------------------------------ texts
 // The character of the UTF-8 sequence at text[k]: its length, or 0 for bytes that are
@@ -312,7 +241,7 @@ enum Column { SEASON, DATE, BOWL, WINNER, WINNER_SCORE, LOSER, LOSER_SCORE, PLAY
 
 // One game ready for the file.
 struct Game {
-    long row;
+    long csvLine;  // the line of the CSV where its row starts
     int season;
     std::tuple<int, int, int> calendar;  // calendar year, month, day: the order in a season
     std::string bowl, team1, team2;
@@ -363,6 +292,10 @@ bool WriteLine(const FileDate& date, const std::string& bowl, const std::string&
     return false;
 }
 
+const char* const UNCLOSED = "a quoted cell is not closed: the file ends inside it";
+const std::string TOO_LONG = "the row is longer than " + std::to_string(CSV_RECORD_LIMIT) +
+                             " bytes, far more than a row of games needs";
+
 class Importer {
 public:
     Importer(std::string shownPath, std::FILE* err) : path_(std::move(shownPath)), err_(err) {}
@@ -370,6 +303,14 @@ public:
     // False when the header lacks a column (said on err).
     bool Header(const CsvRecord& header)
     {
+        if (header.tooLong) {
+            std::fprintf(err_,
+                         "talvo-check: %s: the first row is longer than %zu bytes: it must be the "
+                         "header that --csv writes, "
+                         "season,date,bowl,winner,winner_score,loser,loser_score,played\n",
+                         path_.c_str(), CSV_RECORD_LIMIT);
+            return false;
+        }
         for (int k = 0; k < COLUMN_COUNT; ++k)
             index_[k] = -1;
         for (std::size_t k = 0; k < header.cells.size(); ++k) {
@@ -400,11 +341,15 @@ public:
 
     void Row(const CsvRecord& record)
     {
+        if (record.tooLong) {  // its cells were not kept
+            Refuse(record.line, record.unclosed ? UNCLOSED : TOO_LONG);
+            return;
+        }
         if (std::all_of(record.cells.begin(), record.cells.end(),
                         [](const std::string& cell) { return cell.empty(); }))
             return;  // a blank row, as spreadsheets leave them
         if (record.unclosed) {
-            Refuse(record.row, "a quoted cell is not closed: the file ends inside it");
+            Refuse(record.line, UNCLOSED);
             return;
         }
         auto cell = [&](Column c) {
@@ -424,15 +369,15 @@ public:
             !TakeName(cell(LOSER), "the loser", false, loser, why) ||
             !TakeScore(cell(WINNER_SCORE), "the winner's score", winnerGiven, winnerScore, why) ||
             !TakeScore(cell(LOSER_SCORE), "the loser's score", loserGiven, loserScore, why)) {
-            Refuse(record.row, why);
+            Refuse(record.line, why);
             return;
         }
         const int season = SeasonOf(date.month, date.year);
         const std::string seasonCell = FromSpreadsheetText(cell(SEASON));
         if (!seasonCell.empty() && seasonCell != std::to_string(season)) {
-            Refuse(record.row, "the season " + Shown(seasonCell) + " is not that of the date " +
-                                   Shown(FromSpreadsheetText(cell(DATE))) + ", " +
-                                   std::to_string(season));
+            Refuse(record.line, "the season " + Shown(seasonCell) + " is not that of the date " +
+                                    Shown(FromSpreadsheetText(cell(DATE))) + ", " +
+                                    std::to_string(season));
             return;
         }
         std::string played = FromSpreadsheetText(cell(PLAYED));
@@ -440,39 +385,39 @@ public:
             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
         });
         if (!played.empty() && played != "yes" && played != "no") {
-            Refuse(record.row, "played is " + Shown(played) + ": yes, no or empty");
+            Refuse(record.line, "played is " + Shown(played) + ": yes, no or empty");
             return;
         }
         if (winnerGiven != loserGiven) {
-            Refuse(record.row, std::string("only ") +
-                                   (winnerGiven ? "the winner's" : "the loser's") +
-                                   " score is given: give both, or neither for a game not played");
+            Refuse(record.line, std::string("only ") +
+                                    (winnerGiven ? "the winner's" : "the loser's") +
+                                    " score is given: give both, or neither for a game not played");
             return;
         }
         const bool isPlayed = winnerGiven;
         if (played == "yes" && !isPlayed) {
-            Refuse(record.row, "played is yes, but the scores are empty");
+            Refuse(record.line, "played is yes, but the scores are empty");
             return;
         }
         if (played == "no" && isPlayed) {
-            Refuse(record.row, "played is no, but the scores are given");
+            Refuse(record.line, "played is no, but the scores are given");
             return;
         }
         if (isPlayed && winnerScore == 0 && loserScore == 0) {
-            Refuse(record.row, "the viewer shows a score of 0 to 0 as a game not played: leave "
-                               "both scores empty for a game not played");
+            Refuse(record.line, "the viewer shows a score of 0 to 0 as a game not played: leave "
+                                "both scores empty for a game not played");
             return;
         }
 
         // The winner first, as the viewer orders the sides; a tie and a game not played
         // keep the row's order. The names are at most 16 bytes: checked above.
-        GameRecord sides{};
-        std::memcpy(sides.team1, winner.data(), winner.size());
-        std::memcpy(sides.team2, loser.data(), loser.size());
-        sides.score1 = static_cast<std::int16_t>(winnerScore);
-        sides.score2 = static_cast<std::int16_t>(loserScore);
-        const Sides shown = WinnerFirst(sides);
-        Game game{record.row,
+        char team1[20] = {};
+        char team2[20] = {};
+        std::memcpy(team1, winner.data(), winner.size());
+        std::memcpy(team2, loser.data(), loser.size());
+        const Sides shown = WinnerFirst(team1, static_cast<std::int16_t>(winnerScore), team2,
+                                        static_cast<std::int16_t>(loserScore));
+        Game game{record.line,
                   season,
                   {CalendarYearOf(date.month, date.year), date.month, date.day},
                   bowl,
@@ -481,7 +426,7 @@ public:
                   {}};
         if (!WriteLine(date, bowl, game.team1, isPlayed, shown.leadScore, game.team2,
                        shown.otherScore, game.line, why)) {
-            Refuse(record.row, why);
+            Refuse(record.line, why);
             return;
         }
         games_.push_back(game);
@@ -493,14 +438,15 @@ public:
         std::set<std::string> bowls, teams;
         for (const Game& g : games_) {
             if (bowls.insert(g.bowl).second && bowls.size() > static_cast<std::size_t>(MAX_BOWLS))
-                Refuse(g.row, "the bowl " + Shown(Utf8(g.bowl)) + " would be the " +
-                                  Ordinal(bowls.size()) + ": the viewer holds at most 50 bowls");
+                Refuse(g.csvLine, "the bowl " + Shown(Utf8(g.bowl)) + " would be the " +
+                                      Ordinal(bowls.size()) +
+                                      ": the viewer holds at most 50 bowls");
             for (const std::string* team : {&g.team1, &g.team2})
                 if (teams.insert(*team).second &&
                     teams.size() > static_cast<std::size_t>(MAX_TEAMS))
-                    Refuse(g.row, "the team " + Shown(Utf8(*team)) + " would be the " +
-                                      Ordinal(teams.size()) +
-                                      ": the viewer holds at most 100 teams");
+                    Refuse(g.csvLine, "the team " + Shown(Utf8(*team)) + " would be the " +
+                                          Ordinal(teams.size()) +
+                                          ": the viewer holds at most 100 teams");
         }
     }
 
@@ -534,9 +480,10 @@ private:
         return Cp850ToUtf8(bytes.data(), bytes.size());
     }
 
-    void Refuse(long row, const std::string& why)
+    // FILE:LINE:, as editors read it: the line of the file where the row starts.
+    void Refuse(long line, const std::string& why)
     {
-        std::fprintf(err_, "%s:%ld: refused: %s\n", path_.c_str(), row, why.c_str());
+        std::fprintf(err_, "%s:%ld: refused: %s\n", path_.c_str(), line, why.c_str());
         ++refused_;
     }
 
@@ -547,69 +494,40 @@ private:
     long refused_ = 0;
 };
 
-// The whole file; false, said on err, when it cannot be read.
-bool ReadWhole(const char* path, const char* name, std::string& bytes, std::FILE* err)
-{
-    const std::string shown = EscapeText(name, std::strlen(name), false);
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        std::fprintf(err, "talvo-check: cannot read %s: it is a directory\n", shown.c_str());
-        return false;
-    }
-    char block[65536];
-    ssize_t n = 0;
-    while (fd >= 0 && (n = ::read(fd, block, sizeof block)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        bytes.append(block, static_cast<std::size_t>(n));
-    }
-    if (fd < 0 || n < 0) {
-        std::fprintf(err, "talvo-check: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 }  // namespace
 
-int ImportCsvFile(const char* path, const char* name, std::FILE* out, std::FILE* err)
+int ImportCsv(InputStream& in, std::FILE* err, std::string& file)
 {
-    const std::string shown = EscapeText(name, std::strlen(name), false);
-    std::string bytes;
-    if (!ReadWhole(path, name, bytes, err))
+    const std::string& shown = in.Name();
+    CsvReader reader(in);
+    if (!reader.Begin())
         return CHECK_UNREADABLE;
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-        bytes.erase(0, 3);  // the byte-order mark some spreadsheets write
-    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+    if (reader.Utf16()) {
         std::fprintf(err, "talvo-check: %s is in UTF-16: save the CSV as UTF-8\n", shown.c_str());
         return CHECK_UNREADABLE;
     }
-    std::vector<CsvRecord> records = ParseCsv(bytes, SeparatorOf(bytes));
     Importer importer(shown, err);
-    if (records.empty() || !importer.Header(records.front())) {
-        if (records.empty())
+    CsvRecord record;
+    if (!reader.Next(record)) {
+        if (!reader.Failed())
             std::fprintf(err,
                          "talvo-check: %s is empty: it must start with the header that "
                          "--csv writes\n",
                          shown.c_str());
         return CHECK_UNREADABLE;
     }
-    for (std::size_t k = 1; k < records.size(); ++k)
-        importer.Row(records[k]);
+    if (!importer.Header(record))
+        return CHECK_UNREADABLE;
+    while (reader.Next(record))
+        importer.Row(record);
+    if (reader.Failed())
+        return CHECK_UNREADABLE;
     importer.Limits();
     if (importer.refused() > 0) {
         std::fprintf(err, "talvo-check: nothing written: %ld %s of %s refused\n",
                      importer.refused(), importer.refused() == 1 ? "row" : "rows", shown.c_str());
         return CHECK_REPORTED;
     }
-    const std::string file = importer.File();
-    std::fwrite(file.data(), 1, file.size(), out);
+    file = importer.File();
     return CHECK_CLEAN;
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
-// Reads the CSV file at path (called name in messages) and writes the data file to out:
-// code page 850, the
-// winner first, the seasons in ascending order, each season's games together in
-// calendar order. A row that would not load as written is reported on err with its row
-// number (the header is row 1, as a spreadsheet counts) and the reason; then nothing is
-// written. Returns a check exit status.
-int ImportCsvFile(const char* path, const char* name, std::FILE* out, std::FILE* err);
+class InputStream;
+
+// Reads the CSV from in and makes the data file of its games in file: code page 850,
+// the winner first, the seasons in ascending order, each season's games together in
+// calendar order. A row that would not load as written is reported on err with the
+// line of the file where it starts and the reason; then file is left empty. Returns a check exit
+// status.
+int ImportCsv(InputStream& in, std::FILE* err, std::string& file);

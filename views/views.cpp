@@ -177,16 +177,16 @@ void PaintYearView()
     UnderlineColumns(point, 15, 16);
     UnderlineColumns(point, 33, 43);
 
-    for (; game != nullptr; game = game->nextInSeason) {
+    for (; game != nullptr; game = game->nextInSeason()) {
         point.y -= lineHeight;
         if (RowsEndHere(point.y))
             break;
         const Sides sides = WinnerFirst(*game);
-        FormatDate(text, game->date);
+        FormatDate(text, game->date());
 
         GpiSetColor(paintPS, CLR_DARKCYAN);
         DrawAtColumn(point, 4, text);
-        DrawPickAtColumn(point, 15, game->bowl->name, VIEW_BOWL);
+        DrawPickAtColumn(point, 15, game->bowl()->name, VIEW_BOWL);
 
         GpiSetColor(paintPS, CLR_DARKGREEN);
         DrawPickAtColumn(point, 33, sides.leadTeam, VIEW_TEAM);
@@ -234,14 +234,14 @@ void PaintBowlView()
 
     point.y -= lineHeight;
 
-    for (const GameRecord* game = bowl.firstGame; game != nullptr; game = game->nextInBowl) {
+    for (const GameRecord* game = bowl.firstGame; game != nullptr; game = game->nextInBowl()) {
         point.y -= lineHeight;
         if (RowsEndHere(point.y))
             break;
         const Sides sides = WinnerFirst(*game);
 
         GpiSetColor(paintPS, CLR_DARKGREEN);
-        FormatSeasonLabel(text, SeasonOfDate(game->date));
+        FormatSeasonLabel(text, SeasonOfDate(game->date()));
         DrawPickAtColumn(point, 13, text, VIEW_YEAR);
 
         GpiSetColor(paintPS, CLR_DARKPINK);
@@ -301,34 +301,23 @@ void PaintTeamView()
     SHORT ties = 0;
     char text[40];
 
-    for (SHORT slot = 0; slot < SEASON_SLOTS && yearIndex != nullptr; ++slot) {
-        // The season's first game in which the team plays is its game that season.
-        const GameRecord* game = yearIndex[slot];
-        const char* opponent = nullptr;
-        SHORT own = 0;
-        SHORT theirs = 0;
-        for (; game != nullptr; game = game->nextInSeason) {
-            if (std::strncmp(game->team1, teamText, sizeof game->team1) == 0) {
-                opponent = game->team2;
-                own = game->score1;
-                theirs = game->score2;
-                break;
-            }
-            if (std::strncmp(game->team2, teamText, sizeof game->team2) == 0) {
-                opponent = game->team1;
-                own = game->score2;
-                theirs = game->score1;
-                break;
-            }
-        }
+    for (SHORT slot = 0; slot < SEASON_SLOTS; ++slot) {
+        // The season's first game in which the team plays is its game that season; the
+        // catalogue keeps it for each team and season, so no chain is walked here.
+        const GameRecord* game = TeamGameOfSeason(currentTeam, slot);
         if (game == nullptr)
             continue;
+        // The first team is compared first, as a game of a team against itself shows it.
+        const bool first = std::strncmp(game->team1(), teamText, sizeof teamText) == 0;
+        const char* opponent = first ? game->team2() : game->team1();
+        const SHORT own = first ? game->score1() : game->score2();
+        const SHORT theirs = first ? game->score2() : game->score1();
 
         GpiSetColor(paintPS, CLR_DARKCYAN);
         std::snprintf(text, sizeof text, "%4d", FIRST_SEASON + slot);
         point.y -= lineHeight;
         DrawPickAtColumn(point, 18, text, VIEW_YEAR);
-        DrawPickAtColumn(point, 24, game->bowl->name, VIEW_BOWL);
+        DrawPickAtColumn(point, 24, game->bowl()->name, VIEW_BOWL);
 
         GpiSetColor(paintPS, CLR_DARKPINK);
         DrawPickAtColumn(point, 41, opponent, VIEW_TEAM);

@@ -14,6 +14,7 @@ QWidget* Target() { return window; }
 bool ShowsView() { return true; }
 std::string Shown() { return {}; }
 void Prepare(const std::string&, std::function<void()> ready) { ready(); }
+void Choose(const std::string&, std::function<void()>) {}
 }  // namespace benchhook
 
 int main(int argc, char** argv)

@@ -156,6 +156,7 @@ QWidget* Target() { return window; }
 bool ShowsView() { return true; }
 std::string Shown() { return window != nullptr ? std::to_string(window->Year()) : std::string(); }
 void Prepare(const std::string&, std::function<void()> ready) { ready(); }
+void Choose(const std::string&, std::function<void()>) {}
 }  // namespace benchhook
 
 int main(int argc, char** argv)

@@ -65,6 +65,10 @@ enum class Phase { FirstPaint, Preparing, Keys };
 
 struct State {
     bool keys = false;
+    bool dialog = false;       // "dialog" mode
+    std::string choose;        // its other team
+    std::string viewTeam;      // the team of TALVO_BENCH_VIEW
+    std::int64_t entered = 0;  // when the last choice's Enter was pressed
     long presses = 100;
     std::string view = "year";
     Phase phase = Phase::FirstPaint;
@@ -79,16 +83,35 @@ State& S()
     return state;
 }
 
+void ChooseNext();
+
 // Runs once a paint that showed another view has been delivered.
 void KeyPainted()
 {
     State& s = S();
+    if (s.dialog) {
+        WriteAll(std::to_string(Now() - s.entered) + "\n");
+        s.before = Shown();
+        if (++s.done >= 2 * s.presses)
+            Finish("", 0);
+        s.watchdog->start();
+        // The dialog gone and its window's paints done before the next choice.
+        QTimer::singleShot(20, [] { ChooseNext(); });
+        return;
+    }
     WriteAll(std::to_string(Now()) + "\n");
     Trace("key paint ended");
     s.before = Shown();
     if (++s.done >= 2 * s.presses)
         Finish("", 0);
     s.watchdog->start();
+}
+
+// The next choice of "dialog" mode: the other team, then the timed view's again.
+void ChooseNext()
+{
+    State& s = S();
+    Choose(s.done % 2 == 0 ? s.choose : s.viewTeam, [] { S().entered = Now(); });
 }
 
 void Ready()
@@ -103,6 +126,8 @@ void Ready()
     Trace("ready");
     WriteAll("ready\n");
     s.watchdog->start();
+    if (s.dialog)
+        ChooseNext();
 }
 
 void FirstPainted()
@@ -128,7 +153,7 @@ public:
         State& s = S();
         if (object != Target())
             return false;
-        Trace("paint of the target");
+        Trace(("paint of the target, showing " + Shown()).c_str());
         // The zero timer runs once this paint event has been handled to its end.
         if (s.phase == Phase::FirstPaint && ShowsView()) {
             s.phase = Phase::Preparing;
@@ -150,11 +175,16 @@ void Install()
     const char* mode = std::getenv("TALVO_BENCH_MODE");
     if (mode != nullptr && std::strcmp(mode, "off") == 0)
         return;  // the program runs as it would without the hook
-    s.keys = mode != nullptr && std::strcmp(mode, "keys") == 0;
+    s.dialog = mode != nullptr && std::strcmp(mode, "dialog") == 0;
+    s.keys = s.dialog || (mode != nullptr && std::strcmp(mode, "keys") == 0);
+    if (const char* choose = std::getenv("TALVO_BENCH_CHOOSE"))
+        s.choose = choose;
     if (const char* presses = std::getenv("TALVO_BENCH_PRESSES"))
         s.presses = std::max(1L, std::atol(presses));
     if (const char* view = std::getenv("TALVO_BENCH_VIEW"))
         s.view = view;
+    if (s.view.rfind("team:", 0) == 0)
+        s.viewTeam = s.view.substr(5);
     QCoreApplication::instance()->installEventFilter(new PaintFilter);
     // A run that waits two minutes for its next paint ends with an error rather than
     // hanging. The wait starts when events first flow (after a peer's load) and again

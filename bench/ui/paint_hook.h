@@ -14,8 +14,15 @@
 //                        before (the harness presses the keys through the X server),
 //                        write CLOCK_MONOTONIC in nanoseconds; end after twice
 //                        TALVO_BENCH_PRESSES such paints (an n and a p for each);
+//                        "dialog": as "keys", but then the hook itself chooses a team
+//                        by the program's Team dialog, TALVO_BENCH_CHOOSE and the team
+//                        of TALVO_BENCH_VIEW in turn, and after each paint that shows
+//                        the chosen team writes the nanoseconds from the Enter that
+//                        closed the dialog to the end of that paint; it ends after
+//                        twice TALVO_BENCH_PRESSES choices;
 //                        "off": nothing, the program runs as it would without the hook
 //   TALVO_BENCH_PRESSES  timed presses in "keys" mode (default 100)
+//   TALVO_BENCH_CHOOSE   the other team of "dialog" mode
 //   TALVO_BENCH_VIEW     the timed view: "year" (default; the season 1987) or
 //                        "team:NAME" (the team view of NAME; the viewer only)
 #pragma once
@@ -33,5 +40,8 @@ bool ShowsView();     // the target shows what a first paint should
 std::string Shown();  // a token of what the target shows now
 // Brings the program to the timed view (TALVO_BENCH_VIEW) and then calls `ready`.
 void Prepare(const std::string& view, std::function<void()> ready);
+// Opens the program's Team dialog, enters the team's name, calls `beforeEnter` and
+// presses Enter. Only the programs with a team view give it a body.
+void Choose(const std::string& team, std::function<void()> beforeEnter);
 
 }  // namespace benchhook

@@ -22,24 +22,10 @@ namespace peer {
 
 Page::Page(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setPointSize(10);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    viewport()->setFont(font);
-    const QFontMetrics fm(font);
-    charWidth_ = fm.horizontalAdvance(QLatin1Char('x'));
-    lineHeight_ = fm.lineSpacing();
-    descent_ = fm.descent();
-    viewport()->setAutoFillBackground(false);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    horizontalScrollBar()->setSingleStep(8 * charWidth_);
-    verticalScrollBar()->setSingleStep(1);
-    setFocusPolicy(Qt::StrongFocus);
+    const Metrics m = SetUpPage(*this);
+    charWidth_ = m.charWidth;
+    lineHeight_ = m.lineHeight;
+    descent_ = m.descent;
 }
 
 void Page::ShowYear(int year)
@@ -85,12 +71,7 @@ int Page::Column(int c) const { return c * charWidth_ - horizontalScrollBar()->v
 void Page::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const int visibleLines = lineHeight_ > 0 ? viewport()->height() / lineHeight_ : 0;
-    horizontalScrollBar()->setRange(0,
-                                    std::max(0, PAGE_COLUMNS * charWidth_ - viewport()->width()));
-    horizontalScrollBar()->setPageStep(8 * charWidth_);
-    verticalScrollBar()->setRange(0, std::max(0, PAGE_LINES - visibleLines));
-    verticalScrollBar()->setPageStep(std::max(1, visibleLines));
+    SetPageRanges(*this, {charWidth_, lineHeight_, descent_});
 }
 
 void Page::scrollContentsBy(int, int) { viewport()->update(); }
@@ -224,4 +205,6 @@ void Prepare(const std::string& view, std::function<void()> ready)
     peer::timed->TimedPage()->ShowYear(1987);
     QTimer::singleShot(50, std::move(ready));
 }
+// The peers have no team view; the harness asks them for no choice.
+void Choose(const std::string&, std::function<void()>) {}
 }  // namespace benchhook

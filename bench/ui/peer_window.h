@@ -19,6 +19,18 @@ constexpr int SEASONS = 20;
 constexpr int PAGE_COLUMNS = 80;
 constexpr int PAGE_LINES = 30;
 
+// The font and the metrics every peer's page paints with.
+struct Metrics {
+    int charWidth = 0;
+    int lineHeight = 0;
+    int descent = 0;
+};
+// Gives the page the viewer's font (DejaVu Sans Mono 10), both bars always on and the
+// keyboard focus; the metrics of that font.
+Metrics SetUpPage(QAbstractScrollArea& page);
+// The bars' ranges for the page's 80 columns and 30 lines at the viewport's size.
+void SetPageRanges(QAbstractScrollArea& page, const Metrics& m);
+
 // The page: 80 columns by 30 lines, the title screen or one season's games.
 class Page : public QAbstractScrollArea {
 public:

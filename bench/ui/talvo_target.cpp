@@ -7,6 +7,7 @@
 #include "platform/qt/qtdriver.h"
 #include "state/display_state.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -25,29 +26,36 @@ void PostKeyTo(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const 
     QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
-// The entry field of the dialog that runs, or nullptr.
-QWidget* DialogEntry()
+// The control of this kind (and this id, when it is not 0) of the dialog that runs, or
+// nullptr.
+const winsys::Window* DialogControl(winsys::WindowKind kind, ULONG id = 0)
 {
     const winsys::Window* dialog = winsys::Find(winsys::ActiveModal());
     if (dialog == nullptr || dialog->kind != winsys::WindowKind::Dialog)
         return nullptr;
     for (HWND child : dialog->children)
         if (const winsys::Window* control = winsys::Find(child))
-            if (control->kind == winsys::WindowKind::Entry)
-                return qtdriver::WidgetFor(child);
+            if (control->kind == kind && (id == 0 || control->id == id))
+                return control;
     return nullptr;
+}
+
+QWidget* DialogEntry()
+{
+    const winsys::Window* entry = DialogControl(winsys::WindowKind::Entry);
+    return entry != nullptr ? qtdriver::WidgetFor(entry->hwnd) : nullptr;
+}
+
+QAbstractButton* DialogOk()
+{
+    const winsys::Window* ok = DialogControl(winsys::WindowKind::Button, DID_OK);
+    return ok != nullptr ? qobject_cast<QAbstractButton*>(qtdriver::WidgetFor(ok->hwnd)) : nullptr;
 }
 
 std::string DialogEntryText()
 {
-    const winsys::Window* dialog = winsys::Find(winsys::ActiveModal());
-    if (dialog == nullptr || dialog->kind != winsys::WindowKind::Dialog)
-        return {};
-    for (HWND child : dialog->children)
-        if (const winsys::Window* control = winsys::Find(child))
-            if (control->kind == winsys::WindowKind::Entry)
-                return control->text;
-    return {};
+    const winsys::Window* entry = DialogControl(winsys::WindowKind::Entry);
+    return entry != nullptr ? entry->text : std::string();
 }
 
 void Trace(const char* what)
@@ -107,18 +115,21 @@ void TypeInto(QWidget* entry, char c)
 
 }  // namespace
 
-void Prepare(const std::string& view, std::function<void()> ready)
+namespace {
+
+// Ctrl+Y or Ctrl+T, the text typed over the entry's, `beforeEnter`, Enter or (with ok)
+// a click of the OK button; `then` once the dialog is gone and the view it chose is shown.
+// Enter goes to the control with the focus: the Team dialog's list, which takes the item
+// it selects over the typed name once a team has been shown.
+void ByDialog(bool team, const std::string& typed, const std::string& shown,
+              std::function<void()> beforeEnter, std::function<void()> then, bool ok = false)
 {
-    // "year": Ctrl+Y and 1987; "team:NAME": Ctrl+T and the name.
-    const bool team = view.rfind("team:", 0) == 0;
-    const std::string typed = team ? view.substr(5) : "1987";
-    const std::string shown = team ? typed : "1987 season";
     if (team)
         PostKeyTo(Target(), Qt::Key_T, Qt::ControlModifier, QString(QChar(0x14)));
     else
         PostKeyTo(Target(), Qt::Key_Y, Qt::ControlModifier, QString(QChar(0x19)));
     When([] { return DialogEntry() != nullptr; },
-         [ready = std::move(ready), typed, shown] {
+         [typed, shown, ok, beforeEnter = std::move(beforeEnter), then = std::move(then)] {
              Trace("the dialog is open");
              QWidget* entry = DialogEntry();
              for (std::size_t i = 0; i < 20; ++i)
@@ -127,20 +138,42 @@ void Prepare(const std::string& view, std::function<void()> ready)
                  TypeInto(entry, c);
              // Enter once the core's entry holds the typed text.
              When([typed] { return DialogEntryText() == typed; },
-                  [ready, shown] {
+                  [shown, ok, beforeEnter, then] {
                       Trace("the entry holds the text");
-                      PostKeyTo(DialogEntry(), Qt::Key_Return, Qt::NoModifier,
-                                QStringLiteral("\r"));
+                      beforeEnter();
+                      if (ok)
+                          DialogOk()->click();
+                      else
+                          PostKeyTo(DialogEntry(), Qt::Key_Return, Qt::NoModifier,
+                                    QStringLiteral("\r"));
                       When(
                           [shown] {
                               return winsys::ActiveModal() == NULLHANDLE && Shown() == shown;
                           },
-                          [ready] {
-                              Trace("the timed view is shown");
-                              QTimer::singleShot(50, ready);
-                          });
+                          then);
                   });
          });
+}
+
+}  // namespace
+
+void Prepare(const std::string& view, std::function<void()> ready)
+{
+    // "year": Ctrl+Y and 1987; "team:NAME": Ctrl+T and the name.
+    const bool team = view.rfind("team:", 0) == 0;
+    const std::string typed = team ? view.substr(5) : "1987";
+    ByDialog(
+        team, typed, team ? typed : "1987 season", [] {},
+        [ready = std::move(ready)] {
+            Trace("the timed view is shown");
+            QTimer::singleShot(50, ready);
+        });
+}
+
+void Choose(const std::string& team, std::function<void()> beforeEnter)
+{
+    ByDialog(
+        true, team, team, std::move(beforeEnter), [] {}, true);
 }
 
 }  // namespace benchhook

@@ -1,6 +1,7 @@
-// Runs the viewer's benchmark copy beside its two peers (the same window written with Qt
-// Widgets alone: the first as one would write it plainly, the second as one would write
-// it for large files) and the reference programs, as separate processes started in turn
+// Runs the viewer's benchmark copy beside its three peers (the same window written with
+// Qt Widgets alone: the first as one would write it plainly, the second as one would
+// write it for large files, the third compactly, with a team view too) and the reference
+// programs, as separate processes started in turn
 // (each measurement a fresh process, the order turning every round), and prints markdown
 // tables. Key presses go through the X server (XTest), as a user's do.
 //
@@ -10,15 +11,17 @@
 //   peak memory at the first painted view (maxrss; reference: the bare window)
 //   key n in the year view to the finished repaint (X11; reference: a plain QWidget
 //     that paints the same texts)
-// With --sizes, the large-file tables for generated files of that many megabytes of game
-// lines (and the bundled file): start to first view (with cat and the load alone beside
-// it), key n in the year view and in the team view, and peak memory, for Talvo and both
-// peers, medians with their ranges.
+// With --sizes, one table a size for generated files of that many megabytes of game
+// lines, kept in the folder --files: peak memory, exec to answering keys (with cat, an
+// fgets pass and the load alone beside it), key n in the year view and in the team view
+// (a team of every season, one of the last season only) and a team shown by its dialog,
+// for Talvo and the peers, medians with their ranges.
 //
-// ui_bench --talvo BIN --peer BIN --large-peer BIN --bare BIN --baseline BIN --load BIN
-//          --data DIR [--runs N] [--rounds N] [--presses N] [--sizes MB,MB,...]
-//          [--big-runs N] [--big-presses N]
+// ui_bench --talvo BIN --peer BIN --large-peer BIN --compact-peer BIN --bare BIN
+//          --baseline BIN --load BIN --fgets BIN --data DIR --files DIR [--runs N]
+//          [--rounds N] [--presses N] [--sizes MB,MB,...] [--big-runs N] [--big-presses N]
 #include "bench/game_lines.h"
+#include "bench/ui/clock.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -49,12 +52,7 @@
 
 namespace {
 
-std::int64_t Now()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+using bench::Now;
 
 struct Child {
     std::string program;
@@ -92,6 +90,7 @@ public:
             ::setenv("TALVO_BENCH_MODE", c.mode, 1);
             ::setenv("TALVO_BENCH_PRESSES", std::to_string(c.presses).c_str(), 1);
             ::setenv("TALVO_BENCH_VIEW", c.view.c_str(), 1);
+            ::setenv("TALVO_BENCH_CHOOSE", "Zulu", 1);  // the other team of "dialog" mode
             if (c.platform != nullptr)
                 ::setenv("QT_QPA_PLATFORM", c.platform, 1);
             else
@@ -276,6 +275,22 @@ std::vector<double> KeyPresses(Keyboard& keyboard, const Child& c)
     return times;
 }
 
+// Team choices by the Team dialog, which the program's hook makes itself ("dialog"
+// mode): microseconds from the Enter that closed the dialog to the end of the paint that
+// shows the team chosen.
+std::vector<double> DialogChoices(const Child& c)
+{
+    Process p(c);
+    const std::string ready = p.Line();
+    if (ready != "ready")
+        throw std::runtime_error(c.program + " was not ready: " + ready);
+    std::vector<double> times;
+    for (long i = 0; i < 2 * c.presses; ++i)
+        times.push_back(double(std::stoll(p.Line(300))) / 1e3);
+    p.Reap();
+    return times;
+}
+
 double Median(std::vector<double> v)
 {
     if (v.empty())
@@ -361,8 +376,8 @@ int main(int argc, char** argv)
                                            {"--big-runs", "5"},  {"--big-presses", "20"}};
     for (int i = 1; i + 1 < argc; i += 2)
         opt[argv[i]] = argv[i + 1];
-    for (const char* need :
-         {"--talvo", "--peer", "--large-peer", "--bare", "--baseline", "--load", "--data"})
+    for (const char* need : {"--talvo", "--peer", "--large-peer", "--compact-peer", "--bare",
+                             "--baseline", "--load", "--fgets", "--data", "--files"})
         if (opt.count(need) == 0) {
             std::fprintf(stderr, "ui_bench: %s is missing\n", need);
             return 2;
@@ -371,7 +386,8 @@ int main(int argc, char** argv)
     const int rounds = std::stoi(opt["--rounds"]);
     const long presses = std::stol(opt["--presses"]);
     const std::string data = opt["--data"];
-    const std::string talvo = opt["--talvo"], peer = opt["--peer"], large = opt["--large-peer"];
+    const std::string talvo = opt["--talvo"], peer = opt["--peer"], large = opt["--large-peer"],
+                      compact = opt["--compact-peer"];
 
     try {
         std::printf("Load average (1, 5, 15 minutes) at the start: %s\n\n", LoadAverage().c_str());
@@ -451,137 +467,192 @@ int main(int argc, char** argv)
         }
         const int bigRuns = std::stoi(opt["--big-runs"]);
         const long bigPresses = std::stol(opt["--big-presses"]);
-        char pattern[] = "/tmp/talvo-ui-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        const std::filesystem::path root = pattern;
-        struct Cleanup {
-            std::filesystem::path dir;
-            ~Cleanup()
-            {
-                std::error_code ignored;
-                std::filesystem::remove_all(dir, ignored);
-            }
-        } cleanup{root};
+        // The generated files are kept in the folder given, made again only when their
+        // size is not the one wanted.
+        const std::filesystem::path root = opt["--files"];
+        std::filesystem::create_directories(root);
 
         struct Big {
-            std::string label;
             std::string dir;
             double bytes = 0;
-            long megabytes = 0;  // 0: the bundled file
-            std::vector<double> cat, load, ms[3], mib[3], keys[3], teamEvery, teamOne;
+            long megabytes = 0;
+            std::vector<double> cat, fgets, load, ms[4], mib[4], keys[4], teamEvery[2], teamOne[2],
+                dialog[2];
         };
-        std::vector<Big> bigs(1);
-        bigs[0].label = "bundled";
-        bigs[0].dir = data;
+        enum { B_TALVO, B_COMPACT, B_LARGE, B_PEER };
+        std::vector<Big> bigs;
         for (long mb : sizes) {
             const std::filesystem::path dir = root / (std::to_string(mb) + "MB");
             std::filesystem::create_directories(dir);
-            WriteBigFile((dir / "TALVO.DAT").string(), mb);
+            const std::filesystem::path file = dir / "TALVO.DAT";
+            const auto lines = mb * 1'000'000 / bench::GAME_LINE_BYTES;
+            std::error_code none;
+            const auto size = std::filesystem::file_size(file, none);
+            if (none || std::filesystem::file_size(dir / "LINES", none) == 0 ||
+                std::to_string(lines) + " " + std::to_string(size) != [&] {
+                    std::FILE* in = std::fopen((dir / "LINES").c_str(), "r");
+                    char text[64] = {};
+                    if (in != nullptr) {
+                        if (std::fgets(text, sizeof text, in) == nullptr)
+                            text[0] = '\0';
+                        std::fclose(in);
+                    }
+                    std::string t = text;
+                    while (!t.empty() && t.back() == '\n')
+                        t.pop_back();
+                    return t;
+                }()) {
+                WriteBigFile(file.string(), mb);
+                std::FILE* out = std::fopen((dir / "LINES").c_str(), "w");
+                if (out == nullptr)
+                    throw std::runtime_error("cannot write " + (dir / "LINES").string());
+                std::fprintf(out, "%ld %ju\n", lines,
+                             static_cast<std::uintmax_t>(std::filesystem::file_size(file)));
+                std::fclose(out);
+            }
             Big& big = bigs.emplace_back();
-            big.label = std::to_string(mb) + " MB";
             big.dir = dir.string();
             big.megabytes = mb;
         }
         for (Big& big : bigs) {
             const std::string file = big.dir + "/TALVO.DAT";
             big.bytes = double(std::filesystem::file_size(file));
-            const std::array<Child, 5> programs{
+            // The first peer keeps every game with its texts: at 1 GB some 5 GB of memory
+            // and half a minute a start, which this shared machine is spared.
+            const bool withPeer = big.megabytes < 1000;
+            const std::array<Child, 7> programs{
                 Child{"/bin/cat", {file}, "", "first", 0, nullptr, true},
+                Child{opt["--fgets"], {}, big.dir, "first", 0, nullptr, true},
                 Child{opt["--load"], {}, big.dir, "first", 0},
                 Child{talvo, {}, big.dir, "first", 0},
+                Child{compact, {}, big.dir, "first", 0},
                 Child{large, {}, big.dir, "first", 0},
                 Child{peer, {}, big.dir, "first", 0},
             };
             // Up to 10 MB a start is mostly the window's, a few tens of milliseconds that
             // move with the machine's load: those files get more runs.
-            Rounds(big.megabytes < 100 ? std::max(bigRuns, SMALL_FILE_RUNS) : bigRuns,
-                   programs.size(), [&](std::size_t k) {
-                       if (k == 0) {
-                           Process p(programs[k]);
-                           p.Reap();
-                           big.cat.push_back(double(p.Ended() - p.Started()) / 1e6);
-                       } else if (k == 1) {
-                           Process p(programs[k]);
-                           big.load.push_back(double(std::stoll(p.Line())) / 1e6);
-                           p.Reap();
-                       } else {
-                           const Start s = FirstView(programs[k]);
-                           big.ms[k - 2].push_back(s.ms);
-                           big.mib[k - 2].push_back(s.mib);
-                       }
-                   });
+            const int runsHere = big.megabytes < 100 ? std::max(bigRuns, SMALL_FILE_RUNS) : bigRuns;
+            Rounds(runsHere, withPeer ? 7 : 6, [&](std::size_t k) {
+                if (k <= 1) {
+                    Process p(programs[k]);
+                    p.Reap();
+                    (k == 0 ? big.cat : big.fgets).push_back(double(p.Ended() - p.Started()) / 1e6);
+                } else if (k == 2) {
+                    Process p(programs[k]);
+                    big.load.push_back(double(std::stoll(p.Line())) / 1e6);
+                    p.Reap();
+                } else {
+                    const Start st = FirstView(programs[k]);
+                    big.ms[k - 3].push_back(st.ms);
+                    big.mib[k - 3].push_back(st.mib);
+                }
+            });
             // The first peer paints every game of the season: from 100 MB on a press takes
             // it seconds, so there it has one run of two presses.
             const bool slowPeer = big.megabytes >= 100;
             const long peerPresses = slowPeer ? 2 : bigPresses;
-            const bool teams = big.megabytes > 0;
-            const std::array<Child, 5> keyed{
+            // n from Team 0 to Team 1, a team of every season; from Team 98 to Zulu, a
+            // team of the last season only; the dialog from Team 0 to Zulu and back.
+            const std::array<Child, 11> keyed{
                 Child{talvo, {}, big.dir, "keys", bigPresses},
+                Child{compact, {}, big.dir, "keys", bigPresses},
                 Child{large, {}, big.dir, "keys", bigPresses},
                 Child{peer, {}, big.dir, "keys", peerPresses},
                 Child{talvo, {}, big.dir, "keys", bigPresses, nullptr, false, "team:Team 0"},
-                Child{talvo, {}, big.dir, "keys", bigPresses, nullptr, false, "team:Team 91"},
+                Child{compact, {}, big.dir, "keys", bigPresses, nullptr, false, "team:Team 0"},
+                Child{talvo, {}, big.dir, "keys", bigPresses, nullptr, false, "team:Team 98"},
+                Child{compact, {}, big.dir, "keys", bigPresses, nullptr, false, "team:Team 98"},
+                Child{talvo, {}, big.dir, "dialog", bigPresses, nullptr, false, "team:Team 0"},
+                Child{compact, {}, big.dir, "dialog", bigPresses, nullptr, false, "team:Team 0"},
+                Child{},
             };
             int peerRuns = 0;
-            Rounds(bigRuns, teams ? 5 : 3, [&](std::size_t k) {
-                if (k == 2 && slowPeer && peerRuns++ > 0)
+            Rounds(bigRuns, 10, [&](std::size_t k) {
+                if (k == 3 && (!withPeer || (slowPeer && peerRuns++ > 0)))
                     return;
-                std::vector<double>& into = k < 3    ? big.keys[k]
-                                            : k == 3 ? big.teamEvery
-                                                     : big.teamOne;
+                if (k >= 8) {
+                    for (double v : DialogChoices(keyed[k]))
+                        big.dialog[k - 8].push_back(v / 1e3);
+                    return;
+                }
+                std::vector<double>& into = k < 4   ? big.keys[k]
+                                            : k < 6 ? big.teamEvery[k - 4]
+                                                    : big.teamOne[k - 6];
                 for (double v : KeyPresses(keyboard, keyed[k]))
                     into.push_back(v / 1e3);
             });
         }
 
-        std::printf("\nLarge files: start to the first painted view (the title screen, once "
-                    "the file is loaded), each a fresh process; medians of %d runs (%d up to "
-                    "10 MB) (smallest-largest).\n\n",
-                    bigRuns, std::max(bigRuns, SMALL_FILE_RUNS));
-        std::printf("| file | size | cat | load alone | Talvo | large-file peer | peer | Talvo / "
-                    "large-file peer |\n|---|---|---|---|---|---|---|---|\n");
-        for (const Big& b : bigs)
-            std::printf("| %s | %s MB | %s | %s | %s | %s | %s | %s |\n", b.label.c_str(),
-                        Fixed(b.bytes / 1e6, 2).c_str(), Spread(b.cat, "ms").c_str(),
-                        Spread(b.load, "ms").c_str(), Spread(b.ms[0], "ms").c_str(),
-                        Spread(b.ms[1], "ms").c_str(), Spread(b.ms[2], "ms").c_str(),
-                        Verdict(Median(b.ms[0]) / Median(b.ms[1]), 1.00).c_str());
-
-        std::printf("\nLarge files: key n through the X server to the finished repaint; "
-                    "medians of all presses of %d runs of %ld (smallest-largest); the first "
-                    "peer one run of 2 from 100 MB on. The team views are Talvo's alone: n "
-                    "from Team 0 to Team 1 (a team of every season) and from Team 91 to Zulu "
-                    "(a team of the last season only: every season's chain walked to its "
-                    "end).\n\n",
-                    bigRuns, bigPresses);
-        std::printf("| file | Talvo, year view | large-file peer | peer | Talvo / large-file "
-                    "peer | Talvo, team view (every season) | Talvo, team view (one season) "
-                    "|\n|---|---|---|---|---|---|---|\n");
+        std::printf("\nLarge files (20 seasons, 41 bowls, 100 teams), each figure a fresh "
+                    "process; medians (smallest-largest) of %d runs (%d below 100 MB) for the "
+                    "start, of all presses of %d runs of %ld for the keys and the dialog. "
+                    "Exec to answering keys: from exec to the end of the first paint, the "
+                    "title screen once the file is loaded. Key n: through the X server to the "
+                    "finished repaint (the first peer one run of 2 from 100 MB on, none at "
+                    "1 GB). Team view: n from Team 0 to Team 1 (a team of every season) and "
+                    "from Team 98 to Zulu (a team of the last season only). Dialog: Team 0 "
+                    "and Zulu chosen in turn by the Team dialog, from the click of its OK "
+                    "button to the finished repaint.\n",
+                    bigRuns, std::max(bigRuns, SMALL_FILE_RUNS), bigRuns, bigPresses);
         for (const Big& b : bigs) {
-            const double ratio = Median(b.keys[0]) / Median(b.keys[1]);
-            std::string verdict = Verdict(ratio, 1.00);
+            const auto ratio = [](const std::vector<double>& x, const std::vector<double>& y) {
+                return y.empty() || Median(y) == 0 ? std::string("-")
+                                                   : Fixed(Median(x) / Median(y), 2);
+            };
+            std::printf("\n%ld MB (%s MB)\n\n", b.megabytes, Fixed(b.bytes / 1e6, 2).c_str());
+            std::printf("| figure | Talvo | compact peer | Talvo / compact | large-file peer | "
+                        "peer | goal |\n|---|---|---|---|---|---|---|\n");
+            std::string memGoal = "-";
+            const double fileMiB = b.bytes / (1024.0 * 1024.0);
             if (b.megabytes >= 1000)
-                verdict += Median(b.keys[0]) <= 2.0 ? "; <= 2 ms: met" : "; <= 2 ms: not met";
-            std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", b.label.c_str(),
-                        Spread(b.keys[0], "ms").c_str(), Spread(b.keys[1], "ms").c_str(),
-                        Spread(b.keys[2], "ms").c_str(), verdict.c_str(),
-                        Spread(b.teamEvery, "ms").c_str(), Spread(b.teamOne, "ms").c_str());
-        }
-
-        std::printf("\nLarge files: peak memory at the first painted view (maxrss of the start "
-                    "runs above), medians (smallest-largest).\n\n");
-        std::printf("| file | Talvo | large-file peer | peer | Talvo less its bundled-data "
-                    "figure, / file size |\n|---|---|---|---|---|\n");
-        const double bundled = Median(bigs[0].mib[0]);
-        for (const Big& b : bigs) {
-            const double grown = (Median(b.mib[0]) - bundled) * 1024 * 1024 / b.bytes;
-            std::string verdict = b.megabytes == 0 ? "-" : Fixed(grown, 2);
-            if (b.megabytes >= 100)
-                verdict = Verdict(grown, 1.20);
-            std::printf("| %s | %s | %s | %s | %s |\n", b.label.c_str(),
+                memGoal = "<= 0.25 of the file: " + Fixed(Median(b.mib[0]) / fileMiB, 3) + ", " +
+                          (Median(b.mib[0]) <= 0.25 * fileMiB ? "met" : "not met");
+            else if (b.megabytes >= 100)
+                memGoal = std::string("<= 1.50 of the compact peer: ") +
+                          (Median(b.mib[0]) <= 1.5 * Median(b.mib[1]) ? "met" : "not met");
+            std::printf("| peak memory | %s | %s | %s | %s | %s | %s |\n",
                         Spread(b.mib[0], "MiB").c_str(), Spread(b.mib[1], "MiB").c_str(),
-                        Spread(b.mib[2], "MiB").c_str(), verdict.c_str());
+                        ratio(b.mib[0], b.mib[1]).c_str(), Spread(b.mib[2], "MiB").c_str(),
+                        Spread(b.mib[3], "MiB").c_str(), memGoal.c_str());
+            std::string startGoal = "-";
+            if (b.megabytes >= 100) {
+                const double t = Median(b.ms[0]);
+                startGoal = "<= 1.00 of the compact peer: " +
+                            std::string(t <= Median(b.ms[1]) ? "met" : "not met") +
+                            "; <= 1.60 of the fgets pass: " + Fixed(t / Median(b.fgets), 2) + ", " +
+                            (t <= 1.6 * Median(b.fgets) ? "met" : "not met");
+            }
+            std::printf("| exec to answering keys | %s | %s | %s | %s | %s | %s |\n",
+                        Spread(b.ms[0], "ms").c_str(), Spread(b.ms[1], "ms").c_str(),
+                        ratio(b.ms[0], b.ms[1]).c_str(), Spread(b.ms[2], "ms").c_str(),
+                        Spread(b.ms[3], "ms").c_str(), startGoal.c_str());
+            const double yearKey = Median(b.keys[0]);
+            bool everyPeer = true;
+            for (int k = 1; k < 4; ++k)
+                if (!b.keys[k].empty() && yearKey > Median(b.keys[k]))
+                    everyPeer = false;
+            std::printf("| key n, year view | %s | %s | %s | %s | %s | <= 1.00 of every peer: %s "
+                        "|\n",
+                        Spread(b.keys[0], "ms").c_str(), Spread(b.keys[1], "ms").c_str(),
+                        ratio(b.keys[0], b.keys[1]).c_str(), Spread(b.keys[2], "ms").c_str(),
+                        Spread(b.keys[3], "ms").c_str(), everyPeer ? "met" : "not met");
+            const auto teamRow = [&](const char* what, const std::vector<double>(&v)[2]) {
+                std::string goal = "-";
+                if (b.megabytes >= 1000) {
+                    const double t = Median(v[0]);
+                    goal = std::string("<= 2 ms and <= 1.20 of the compact peer: ") +
+                           (t <= 2.0 && t <= 1.2 * Median(v[1]) ? "met" : "not met");
+                }
+                std::printf("| %s | %s | %s | %s | - | - | %s |\n", what,
+                            Spread(v[0], "ms").c_str(), Spread(v[1], "ms").c_str(),
+                            ratio(v[0], v[1]).c_str(), goal.c_str());
+            };
+            teamRow("key n, team view, a team of every season", b.teamEvery);
+            teamRow("key n, team view, a team of the last season only", b.teamOne);
+            teamRow("a team shown by its dialog", b.dialog);
+            std::printf("| cat, fgets pass, load alone (no window) | %s; %s; %s | | | | | |\n",
+                        Spread(b.cat, "ms").c_str(), Spread(b.fgets, "ms").c_str(),
+                        Spread(b.load, "ms").c_str());
         }
         std::printf("\nLoad average at the end: %s\n", LoadAverage().c_str());
     } catch (const std::exception& e) {

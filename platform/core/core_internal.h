@@ -147,7 +147,10 @@ void Queue(Input in);
 // false for WM_QUIT.
 bool NextMessage(QMSG& qmsg);
 
-// Turns input into the message to dispatch; false when it yields none.
+// What input changes in the core's state itself (a window moved, an entry's text, a box
+// answered, the focus, the link frame dropped by scrolling), applied when the loop takes it.
+void Apply(const Input& in);
+// The message that input makes, to dispatch; false when it makes none. Changes nothing.
 bool Translate(const Input& in, QMSG& out);
 
 // Built-in window procedures.

@@ -1,7 +1,8 @@
-// Input translation: what a driver reports is queued, then turned into messages when
-// the loop takes it: keys go to the focus or the running modal window, accelerators and
-// F1 of the main frame become commands and help, menus, controls and closes their
-// messages.
+// Input, taken by the loop: what a driver reports is queued, then, when the loop takes
+// it, applied to the core's state where it changes that state itself (a window moved,
+// an entry's text, a box answered, the focus) and translated into the message it makes:
+// keys go to the focus or the running modal window, accelerators and F1 of the main
+// frame become commands and help, menus, controls and closes their messages.
 #include "platform/core/core_internal.h"
 
 #include <algorithm>
@@ -47,7 +48,52 @@ bool Reachable(HWND hwnd)
 
 }  // namespace
 
-// Turns input into the message to dispatch; false when it yields none.
+// What input changes in the core's state itself, at once, before any message it makes
+// is dispatched.
+void Apply(const Input& in)
+{
+    switch (in.kind) {
+    case Input::Kind::ScrollBar: {
+        // The user's own scrolling drops the keyboard's frame on a link.
+        const Window* bar = Get(in.hwnd);
+        if (bar != nullptr && bar->kind == WindowKind::ScrollBar && Reachable(in.hwnd))
+            DropLinkFocus(bar->owner);
+        return;
+    }
+    // A place is what the screen shows, so it is taken even while the frame is disabled;
+    // the core must not disagree with the driver about it.
+    case Input::Kind::FrameMoved:
+        if (const Window* w = Get(in.hwnd))
+            SetGeometry(in.hwnd, in.a, in.b, w->cx, w->cy);
+        return;
+    case Input::Kind::Close: {
+        const Window* w = Get(in.hwnd);
+        if (w != nullptr && w->kind == WindowKind::MessageBox && Reachable(in.hwnd))
+            EndModal(in.hwnd, MBID_OK);
+        return;
+    }
+    case Input::Kind::EntryEdited: {
+        const Window* w = Get(in.hwnd);
+        if (w != nullptr && w->kind == WindowKind::Entry && Reachable(in.hwnd))
+            WinSetWindowText(in.hwnd, in.text.c_str());
+        return;
+    }
+    case Input::Kind::MessageBoxAnswered: {
+        const Window* w = Get(in.hwnd);
+        if (w != nullptr && w->kind == WindowKind::MessageBox && Reachable(in.hwnd))
+            EndModal(in.hwnd, ULONG(in.a));
+        return;
+    }
+    case Input::Kind::Focus:
+        if (Reachable(in.hwnd))
+            SetFocusTo(in.hwnd);
+        return;
+    default: return;
+    }
+}
+
+// The message that input makes; false when it makes none. Changes nothing: what input
+// changes itself is Apply's.
 bool Translate(const Input& in, QMSG& out)
 {
     out = QMSG{};
@@ -103,7 +149,6 @@ bool Translate(const Input& in, QMSG& out)
             return false;
         const USHORT command = USHORT(in.a);
         const SHORT pos = command == SB_SLIDERTRACK ? SHORT(in.b) : bar->position;
-        DropLinkFocus(bar->owner);
         out = QMSG{bar->owner,
                    bar->vertical ? WM_VSCROLL : WM_HSCROLL,
                    MPFROMSHORT(SHORT(bar->id)),
@@ -112,8 +157,8 @@ bool Translate(const Input& in, QMSG& out)
                    {}};
         return true;
     }
-    // Sizes and places are what the screen shows, so they are taken even while the
-    // frame is disabled; the core must not disagree with the driver about them.
+    // A size is what the screen shows, so it is taken even while the frame is disabled
+    // (as a place is, by Apply).
     case Input::Kind::FrameSized:
         if (Get(in.hwnd) == nullptr)
             return false;
@@ -124,23 +169,9 @@ bool Translate(const Input& in, QMSG& out)
                    0,
                    {}};
         return true;
-    case Input::Kind::FrameMoved: {
-        if (Get(in.hwnd) == nullptr)
-            return false;
-        const Window* w = Get(in.hwnd);
-        SetGeometry(in.hwnd, in.a, in.b, w->cx, w->cy);
-        return false;
-    }
     case Input::Kind::Close: {
         const Window* w = Get(in.hwnd);
-        if (w == nullptr)
-            return false;
-        if (w->kind == WindowKind::MessageBox) {
-            if (Reachable(in.hwnd))
-                EndModal(in.hwnd, MBID_OK);
-            return false;
-        }
-        if (!Reachable(in.hwnd))
+        if (w == nullptr || w->kind == WindowKind::MessageBox || !Reachable(in.hwnd))
             return false;
         if (w->kind == WindowKind::Dialog) {
             out = QMSG{in.hwnd,
@@ -186,13 +217,6 @@ bool Translate(const Input& in, QMSG& out)
         }
         return false;
     }
-    case Input::Kind::EntryEdited: {
-        const Window* w = Get(in.hwnd);
-        if (w == nullptr || w->kind != WindowKind::Entry || !Reachable(in.hwnd))
-            return false;
-        WinSetWindowText(in.hwnd, in.text.c_str());
-        return false;
-    }
     case Input::Kind::ListClicked:
     case Input::Kind::ListDoubleClicked: {
         const Window* w = Get(in.hwnd);
@@ -218,16 +242,10 @@ bool Translate(const Input& in, QMSG& out)
                    {}};
         return true;
     }
-    case Input::Kind::MessageBoxAnswered: {
-        const Window* w = Get(in.hwnd);
-        if (w != nullptr && w->kind == WindowKind::MessageBox && Reachable(in.hwnd))
-            EndModal(in.hwnd, ULONG(in.a));
-        return false;
-    }
-    case Input::Kind::Focus:
-        if (Reachable(in.hwnd))
-            SetFocusTo(in.hwnd);
-        return false;
+    case Input::Kind::FrameMoved:
+    case Input::Kind::EntryEdited:
+    case Input::Kind::MessageBoxAnswered:
+    case Input::Kind::Focus: return false;  // Apply's alone
     }
     return false;
 }

@@ -44,6 +44,7 @@ bool NextMessage(QMSG& qmsg)
             if (item.isInput) {
                 // Input that yields no message (an answered box, an edited entry) still
                 // returns, so that the loops look again at whether they are done.
+                Apply(item.input);
                 if (!Translate(item.input, qmsg))
                     qmsg = QMSG{NULLHANDLE, WM_NULL, 0, 0, 0, {}};
             } else {

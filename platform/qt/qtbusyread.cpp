@@ -142,9 +142,14 @@ long QtDriver::ReadWhileBusy(int fd, void* buffer, unsigned long size)
         errno = before;
     }
     reads_.Begin(fd, buffer, size);
-    if (!reads_.Ended(QUICK_READ)) {
+    // A frame not yet drawn is drawn while the read runs, however quick it is.
+    ShowHeldFrames();
+    const bool undrawn = FrameAwaitsFirstDraw();
+    if (undrawn || !reads_.Ended(QUICK_READ)) {
         if (!closeAsked_)
             DrawUntilReadEnds();
+        if (undrawn)
+            FirstDrawn();
         if (closeAsked_)
             Abandon();
     }

@@ -127,6 +127,7 @@ bool QtDriver::WaitForInput()
     for (const HWND frame : std::exchange(unsettled_, {}))
         if (const Window* w = winsys::Find(frame))
             Place(*w);
+    ShowHeldFrames();
     if (waitWanted_ && !waitCursor_) {
         // A wait pointer still set when input is awaited shows at once.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -8,18 +8,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QToolButton>
+#include <qdrawutil.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace qtdriver {
 
@@ -39,71 +39,73 @@ void FrameWidget::closeEvent(QCloseEvent* event)
         winsys::input::Close(hwnd_);
 }
 
-namespace {
-
-// The menu bar's corner button sits in the bar's corner but belongs to the bar's parent,
-// where assistive technology finds it (a bar offers only its menu items): an empty
-// stand-in of the button's size keeps its room in the bar, and the button follows it.
-class CornerFollower : public QObject {
-public:
-    CornerFollower(QWidget* standIn, QWidget* button)
-        : QObject(standIn), standIn_(standIn), button_(button)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide: Follow(); break;
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    void Follow()
-    {
-        if (!button_)
-            return;
-        QWidget* holder = button_->parentWidget();
-        button_->setGeometry(QRect(standIn_->mapTo(holder, QPoint(0, 0)), standIn_->size()));
-        button_->setVisible(standIn_->isVisible());
-        button_->raise();
-    }
-
-    QWidget* standIn_;
-    QPointer<QWidget> button_;
-};
-
-// Empty, as large as the button it keeps room for.
-class StandIn : public QWidget {
-public:
-    StandIn(QSize size, QWidget* parent) : QWidget(parent), size_(size) { setFixedSize(size); }
-    QSize sizeHint() const override { return size_; }
-
-private:
-    QSize size_;
-};
-
-void PutInCorner(QMenuBar* bar, QWidget* corner)
+// ------------------------------------------------------- the first show
+// A frame is made at the system's default geometry (the whole screen unless the system
+// is asked to place it) and then, as a rule, placed by the program. Shown at once it
+// would be mapped at the screen's size and moved a moment later: a screen-sized flash
+// at every start, the desktop clearing and drawing the area around it again. So its
+// first show waits until it has been placed, or until the driver next lets events
+// through (the program waits for input, is busy, or opens a modal window); after that
+// it shows and hides as the core says.
+void QtDriver::NoteFrameGeometry(Shown& shown, const QRect& r)
 {
-    QWidget* holder = bar->parentWidget();
-    if (holder == nullptr) {
-        bar->setCornerWidget(corner, Qt::TopRightCorner);
+    if (shown.mapped || r.isEmpty())
         return;
-    }
-    auto* standIn = new StandIn(corner->sizeHint(), bar);
-    corner->setParent(holder);
-    auto* follower = new CornerFollower(standIn, corner);
-    standIn->installEventFilter(follower);
-    bar->installEventFilter(follower);  // the bar moves with the frame's layout
-    QObject::connect(standIn, &QObject::destroyed, corner, &QObject::deleteLater);
-    bar->setCornerWidget(standIn, Qt::TopRightCorner);
+    if (shown.madeAt.isEmpty())
+        shown.madeAt = r;
+    else if (r != shown.madeAt)
+        shown.mayMap = true;
 }
+
+bool QtDriver::FrameMayShow(Shown& shown) { return shown.mapped || shown.mayMap; }
+
+void QtDriver::ShowHeldFrames()
+{
+    std::vector<HWND> held;
+    for (auto& [hwnd, shown] : shown_) {
+        if (shown.kind != WindowKind::Frame || shown.mapped || shown.mayMap)
+            continue;
+        const Window* w = winsys::Find(hwnd);
+        if (w != nullptr && w->visible && w->cx > 0 && w->cy > 0) {
+            shown.mayMap = true;
+            held.push_back(hwnd);
+        }
+    }
+    for (const HWND hwnd : held)
+        if (const Window* w = winsys::Find(hwnd))
+            ShowVisibility(*w);
+}
+
+// A frame on the screen whose first show the desktop has not yet exposed and Qt not yet
+// painted: while the program is busy, the driver turns the event loop at every chance
+// until it is drawn, so that no window stays a black hole while a long load runs.
+bool QtDriver::FrameAwaitsFirstDraw()
+{
+    for (auto& [hwnd, shown] : shown_)
+        if (shown.kind == WindowKind::Frame && shown.mapped && !shown.drawn && shown.widget &&
+            shown.widget->isVisible())
+            return true;
+    return false;
+}
+
+void QtDriver::FirstDrawn()
+{
+    bool now = false;
+    for (auto& [hwnd, shown] : shown_) {
+        // Qt paints a window as it handles its expose, which marks the widget mapped.
+        if (shown.kind == WindowKind::Frame && shown.mapped && !shown.drawn && shown.widget &&
+            shown.widget->testAttribute(Qt::WA_Mapped)) {
+            shown.drawn = true;
+            now = true;
+        }
+    }
+    // What was painted goes to the display now, not with the next turn, which may be a
+    // busy turn away.
+    if (now)
+        QGuiApplication::sync();
+}
+
+namespace {
 
 // The letter a menu text marks as its mnemonic ("~Year..." gives Y), or none.
 QString MnemonicOf(const char* text)
@@ -111,6 +113,11 @@ QString MnemonicOf(const char* text)
     const char* mark = text != nullptr ? std::strchr(text, '~') : nullptr;
     return mark != nullptr && mark[1] != '\0' ? QString(QLatin1Char(mark[1])) : QString();
 }
+
+// The height of a bar whose items stand in one row. A bar not yet as wide as its frame
+// would put the items at its right end on a row of their own; a bar too narrow for its
+// items shows the rest through its overflow button, in one row.
+int OneRowHeight(const QMenuBar& bar) { return bar.heightForWidth(QWIDGETSIZE_MAX); }
 
 }  // namespace
 
@@ -143,7 +150,7 @@ int QtDriver::MenuHeight(const Window& frame)
                 (c->menu != nullptr ? c->menu : menu) != menu)
                 continue;
             if (const auto* bar = qobject_cast<const QMenuBar*>(Widget(child)))
-                height = bar->sizeHint().height();
+                height = OneRowHeight(*bar);
             break;
         }
     }
@@ -152,50 +159,133 @@ int QtDriver::MenuHeight(const Window& frame)
         QMenuBar* bar = MakeMenuBar(menu, NULLHANDLE, &holder);
         if (menu == nullptr)
             bar->addMenu(QStringLiteral("&Menu"));
-        height = bar->sizeHint().height();
+        height = OneRowHeight(*bar);
     }
     menuHeights_[menu] = height;
     return height;
 }
 
-MenuBarWidget::MenuBarWidget(QWidget* parent) : QMenuBar(parent) {}
+MenuBarWidget::MenuBarWidget(HWND frame, QWidget* parent) : QMenuBar(parent), frame_(frame) {}
+
+void MenuBarWidget::TakeKeyboard()
+{
+    QAction* first = nullptr;
+    for (QAction* action : actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            first = action;
+            break;
+        }
+    if (first == nullptr)
+        return;
+    if (QWidget* had = window()->focusWidget(); had != this)
+        returnFocus_ = had;
+    // The bar holds the keyboard, as after Alt, so that the arrows, Enter and Space that
+    // follow are its own, also once the pull-down has closed.
+    setFocus(Qt::MenuBarFocusReason);
+    setActiveAction(first);
+}
+
+void MenuBarWidget::SetRightEndItem(QAction* item) { rightEnd_ = item; }
 
 void MenuBarWidget::keyPressEvent(QKeyEvent* event)
 {
-    QMenuBar::keyPressEvent(event);
-    if (event->isAccepted())
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+        EndNavigation();
+        event->accept();
         return;
-    while (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
-    // Escape is how the bar itself ends its navigation and hands the focus back.
-    QKeyEvent cancel(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QMenuBar::keyPressEvent(&cancel);
+    }
+    QMenuBar::keyPressEvent(event);
+    if (event->isAccepted()) {
+        GiveBackWhenDone();
+        return;
+    }
+    EndNavigation();
     KeyReport k;
     if (MapKey(*event, k))
         winsys::input::Key(k.flags, k.repeat, k.scan, k.character, k.virtualKey);
     event->accept();
 }
 
+void MenuBarWidget::focusOutEvent(QFocusEvent* event)
+{
+    QMenuBar::focusOutEvent(event);
+    // The keyboard gone elsewhere (a click in the window, another window) ends the
+    // navigation: nothing stays highlighted. A pull-down that opens has the keys only
+    // while it is open.
+    if (event->reason() != Qt::PopupFocusReason && QApplication::activePopupWidget() == nullptr &&
+        activeAction() != nullptr)
+        setActiveAction(nullptr);
+}
+
+void MenuBarWidget::leaveEvent(QEvent* event)
+{
+    // The pointer leaving the bar may take the highlight with it.
+    QMenuBar::leaveEvent(event);
+    GiveBackWhenDone();
+}
+
+void MenuBarWidget::EndNavigation()
+{
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    // Escape is how the bar itself ends its navigation (and, after Alt, hands the
+    // keyboard back).
+    QKeyEvent cancel(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QMenuBar::keyPressEvent(&cancel);
+    GiveBackWhenDone();
+}
+
+void MenuBarWidget::GiveBackWhenDone()
+{
+    if (activeAction() != nullptr || window()->focusWidget() != this)
+        return;
+    QWidget* back = returnFocus_;
+    returnFocus_ = nullptr;
+    if (back == nullptr || back->window() != window() || !back->isVisible()) {
+        const winsys::Window* f = winsys::Find(frame_);
+        back = f != nullptr ? WidgetFor(f->client) : nullptr;
+    }
+    if (back != nullptr)
+        back->setFocus(Qt::MenuBarFocusReason);
+}
+
+void MenuBarWidget::paintEvent(QPaintEvent* event)
+{
+    QMenuBar::paintEvent(event);
+    if (!rightEnd_ || !rightEnd_->isVisible())
+        return;
+    // Where the bar is too narrow, its overflow button stands in for the items.
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->objectName() == QLatin1String("qt_menubar_ext_button"))
+            return;
+    const QRect item = actionGeometry(rightEnd_);
+    const int x = item.left() - 2;
+    if (item.isEmpty() || x < 0)
+        return;
+    for (QAction* action : actions())
+        if (action != rightEnd_ && !action->isSeparator() && action->isVisible() &&
+            actionGeometry(action).right() >= x - 1)
+            return;  // the items before it reach that far
+    QPainter painter(this);
+    qDrawShadeLine(&painter, x, item.top() + 2, x, item.bottom() - 2, palette(), true, 1, 0);
+}
+
 void QtDriver::OpenMenuBar(const Window& frame)
 {
     for (const HWND child : frame.children) {
         const Window* c = winsys::Find(child);
-        auto* bar = c != nullptr && c->kind == WindowKind::Menu
-                        ? qobject_cast<QMenuBar*>(Widget(child))
-                        : nullptr;
-        if (bar == nullptr)
+        if (c == nullptr || c->kind != WindowKind::Menu)
             continue;
-        for (QAction* action : bar->actions())
-            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-                bar->setActiveAction(action);
-                return;
-            }
+        if (auto* bar = dynamic_cast<MenuBarWidget*>(Widget(child))) {
+            bar->TakeKeyboard();
+            return;
+        }
     }
 }
 
 QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent)
 {
-    auto* bar = new MenuBarWidget(parent);
+    auto* bar = new MenuBarWidget(frame, parent);
     bar->setNativeMenuBar(false);
     if (menu == nullptr)
         return bar;
@@ -213,36 +303,29 @@ QMenuBar* QtDriver::MakeMenuBar(const MENUDEF* menu, HWND frame, QWidget* parent
         const bool enabled = (item.attribute & MIA_DISABLED) == 0;
         if (item.level == 0) {
             pullDown = nullptr;
-            if (item.style & MIS_BUTTONSEPARATOR) {
-                // A button at the right end of the bar, after a separator bar.
-                auto* corner = new QWidget(bar);
-                auto* row = new QHBoxLayout(corner);
-                row->setContentsMargins(0, 0, 2, 0);
-                row->setSpacing(2);
-                auto* line = new QFrame(corner);
-                line->setFrameShape(QFrame::VLine);
-                line->setFrameShadow(QFrame::Sunken);
-                auto* button = new QToolButton(corner);
-                button->setText(text);
-                button->setAutoRaise(true);
-                button->setFocusPolicy(Qt::NoFocus);
-                button->setEnabled(enabled);
-                QObject::connect(button, &QToolButton::clicked, bar, choose(item.id));
-                row->addWidget(line);
-                row->addWidget(button);
-                PutInCorner(bar, corner);
-            } else if (item.style & MIS_SUBMENU) {
+            if (item.style & MIS_SUBMENU) {
                 pullDown = bar->addMenu(text);
                 pullDown->menuAction()->setEnabled(enabled);
                 barMnemonic = MnemonicOf(item.text);
                 MarkMenuItem(pullDown->menuAction(), frame, item.id, barMnemonic);
+                // A pull-down closed by a choice or a click elsewhere leaves the bar
+                // without a highlight: then the keyboard goes back.
+                QObject::connect(
+                    pullDown, &QMenu::aboutToHide, bar, [bar] { bar->GiveBackWhenDone(); },
+                    Qt::QueuedConnection);
             } else if (item.style & MIS_SEPARATOR) {
                 bar->addSeparator();
             } else {
+                // A button at the right end of the bar, after a separator bar, is an
+                // item of the bar too: the bar's keyboard navigation reaches it.
+                if (item.style & MIS_BUTTONSEPARATOR)
+                    bar->addSeparator();
                 QAction* action = bar->addAction(text);
                 action->setEnabled(enabled);
                 MarkMenuItem(action, frame, item.id, MnemonicOf(item.text));
                 QObject::connect(action, &QAction::triggered, bar, choose(item.id));
+                if (item.style & MIS_BUTTONSEPARATOR)
+                    bar->SetRightEndItem(action);
             }
         } else if (pullDown != nullptr) {
             if (item.style & MIS_SEPARATOR) {

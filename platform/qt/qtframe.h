@@ -4,6 +4,7 @@
 #include "platform/core/core.h"
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -25,16 +26,42 @@ private:
 };
 
 // The frame's menu bar. It keeps the keys it uses (Alt navigation, its mnemonics, the
-// arrows, Enter, Escape); every other key that reaches it while it holds the keyboard
-// (after Alt alone, or after a pull-down closed with Escape) ends its navigation, gives
-// the keyboard back to the window that had it and goes to the program, accelerators
-// included. A pull-down still open is closed first.
+// arrows, Enter, Space, Escape); every other key that reaches it while it holds the
+// keyboard (after F10 or Alt alone, or after a pull-down closed with Escape) ends its
+// navigation, gives the keyboard back to the window that had it and goes to the
+// program, accelerators included. A pull-down still open is closed first. F10 again
+// ends the navigation, as Escape does.
+//
+// The help item is an item of the bar like the others, so that the arrows reach it in
+// the bar's order; it stands at the bar's right end after a separator bar, which the
+// bar draws.
 class MenuBarWidget : public QMenuBar {
 public:
-    explicit MenuBarWidget(QWidget* parent);
+    MenuBarWidget(HWND frame, QWidget* parent);
+
+    // F10: the bar takes the keyboard from the window that has it, its first item
+    // highlighted and that item's pull-down open.
+    void TakeKeyboard();
+    // The item after the separator bar, at the bar's right end.
+    void SetRightEndItem(QAction* item);
+    QAction* RightEndItem() const { return rightEnd_; }
+    // Once no item is highlighted, the bar holds the keyboard no longer: it goes back
+    // to the window that had it before F10 (after Alt the bar gives it back itself).
+    void GiveBackWhenDone();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    // Ends the navigation: pull-downs closed, no item highlighted, the keyboard back.
+    void EndNavigation();
+
+    HWND frame_;
+    QPointer<QWidget> returnFocus_;
+    QPointer<QAction> rightEnd_;
 };
 
 // A frame scroll bar: shows the core's position and range, reports the user's actions

@@ -85,6 +85,13 @@ struct Shown {
     Echoes<SHORT> rows;         // list rows chosen
     SHORT lastRow = LIT_NONE;   // the row the list last reported or was shown
     bool answered = false;      // message boxes
+    // Frames: the first geometry the core gave, the system's default; whether the first
+    // show may come now (placed since, or the driver turning the event loop); whether the
+    // widget has been shown; whether that first show has been drawn.
+    QRect madeAt;
+    bool mayMap = false;
+    bool mapped = false;
+    bool drawn = false;
 };
 
 // "~" marks a mnemonic; a literal "&" must not become one.
@@ -138,6 +145,11 @@ private:
     void PlaceChildren(const Window& w);
     void PlaceIcon(const Window& w, QLabel* label);
     void ShowVisibility(const Window& w);
+    void NoteFrameGeometry(Shown& shown, const QRect& r);
+    bool FrameMayShow(Shown& shown);
+    void ShowHeldFrames();
+    bool FrameAwaitsFirstDraw();
+    void FirstDrawn();
     void ShowText(const Window& w);
     void ShowEnabled(const Window& w);
     void ShowItems(const Window& w);

@@ -39,14 +39,23 @@ void QtDriver::DrawWhileBusy()
 {
     if (QCoreApplication::instance() == nullptr)
         return;
+    ShowHeldFrames();
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastBusyTurn_ < BUSY_TURN)
+    const bool due = now - lastBusyTurn_ >= BUSY_TURN;
+    // A frame not yet drawn is drawn at the first turn after the desktop has exposed it,
+    // not a busy turn later.
+    const bool undrawn = FrameAwaitsFirstDraw();
+    if (!due && !undrawn)
         return;
-    lastBusyTurn_ = now;
-    ShowWaitCursor();
+    if (due) {
+        lastBusyTurn_ = now;
+        ShowWaitCursor();
+    }
     // Shows the windows and paints what needs it; keys and clicks stay queued in Qt
     // until the message loop asks for input.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (undrawn)
+        FirstDrawn();
 }
 
 }  // namespace qtdriver

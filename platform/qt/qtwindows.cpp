@@ -204,6 +204,7 @@ void QtDriver::Place(const Window& w)
     QRect r = QtRect(w);
     switch (w.kind) {
     case WindowKind::Frame:
+        NoteFrameGeometry(shown_[w.hwnd], r);
         if (userGeometry_) {
             // The user is moving or sizing the window and the core has not taken all
             // of it yet: what the core ends with is shown once it is idle again.
@@ -281,9 +282,16 @@ void QtDriver::ShowVisibility(const Window& w)
         }
         return;
     }
-    // A frame shows once it has a size: Qt would give a size-less window one of its own.
+    // A frame shows once it has a size (Qt would give a size-less window one of its own)
+    // and, the first time, once it may (FrameMayShow).
     const bool wasVisible = widget->isVisible();
-    widget->setVisible(w.visible && (w.kind != WindowKind::Frame || (w.cx > 0 && w.cy > 0)));
+    bool visible = w.visible;
+    if (w.kind == WindowKind::Frame) {
+        Shown& shown = shown_[w.hwnd];
+        visible = visible && w.cx > 0 && w.cy > 0 && FrameMayShow(shown);
+        shown.mapped = shown.mapped || visible;
+    }
+    widget->setVisible(visible);
     // The program may have given the focus before its window was on the screen.
     if (w.kind == WindowKind::Frame && !wasVisible && widget->isVisible())
         ActivateFocusWindow();
@@ -432,6 +440,8 @@ void QtDriver::ModalStarted(const Window& w)
 {
     if (abandoned_)
         return;  // the display is gone
+    // The window a dialog or box belongs to is on the screen before it.
+    ShowHeldFrames();
     modal_.insert(w.hwnd);
     ShowVisibility(w);
     ShowFocus();

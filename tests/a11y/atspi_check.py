@@ -261,6 +261,10 @@ def key(keysym):
 
 RETURN = 0xFF0D
 TAB = 0xFF09
+ESCAPE = 0xFF1B
+LEFT = 0xFF51
+RIGHT = 0xFF53
+F10 = 0xFFC7
 
 
 def tab_to(page, events, wanted, most=60):
@@ -302,8 +306,28 @@ def check_menus(frame):
                   "menu item %r: key binding %r, not ending in %r" % (name, binding, accelerator))
     exit_binding = items["Exit"].get_key_binding(0)
     check(exit_binding.split(";")[-1] == "<Control>x", "Exit's key binding is %r" % exit_binding)
-    buttons = [n for n in walk(frame) if n.get_role_name() == "push button" and n.get_name() == "F1=Help"]
-    check(buttons, "no push button 'F1=Help' in the main window")
+    # The help item is the bar's last, after Exit, where the bar's arrows reach it.
+    bar = [n for n in walk(frame) if n.get_role_name() == "menu bar"]
+    check(bar, "no menu bar in the main window")
+    names = [c.get_name() for c in children(bar[0]) if c.get_role_name() == "menu item"]
+    check(names == ["Options", "Exit", "F1=Help"], "the menu bar's items are %r" % names)
+
+
+def check_menu_keys(page, events):
+    """F10 and the arrows: each item of the bar takes the focus as it is reached, named;
+    Escape gives the focus back to the page."""
+    def focused(name, role):
+        return lambda e: (e[0] == "object:state-changed:focused" and e[1] == 1
+                          and e[2] == name and e[3] == role)
+
+    for keysym, name in ((F10, "Options"), (RIGHT, "Exit"), (RIGHT, "F1=Help"), (RIGHT, "Options"),
+                         (LEFT, "F1=Help")):
+        events.clear()
+        key(keysym)
+        events.wait("the menu item %r to take the focus" % name, focused(name, "menu item"))
+    events.clear()
+    key(ESCAPE)
+    events.wait("the page to take the focus back from the menu bar", focused(page.get_name(), "panel"))
 
 
 def check_bowl_dialog(app, frame):
@@ -515,6 +539,8 @@ def run(program, datafile, workdir, events):
     # No window manager on this display gives the window back the keyboard after the
     # dialogs; xdotool does what one would.
     subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowfocus"], check=True)
+    check_menu_keys(page, events)
+    print("atspi: F10 and the arrows named each item of the menu bar as it was reached")
     record = tab_to(page, events, lambda t: t.get_role_name() == "label")
     check(record == table.get_description(), "Tab reached %r after the links, not the record %r"
           % (record, table.get_description()))

@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
-#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -371,28 +370,27 @@ TEST_F(AccessibleTest, PressActionOfAMenuItemChoosesIt)
            Do([] { EXPECT_EQ(SHORT1FROMMP(Received(WM_COMMAND).front().mp1), CMD_YEAR); })});
 }
 
-TEST_F(AccessibleTest, HelpButtonOfTheMenuBarIsAButtonInTheWindowsTree)
+TEST_F(AccessibleTest, HelpItemIsAMenuItemOfTheBarAtItsRightEnd)
 {
-    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(FrameWidget());
-    std::vector<QAccessibleInterface*> found;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-        if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == "F1=Help")
-            found.push_back(node);
-        for (int i = 0; i < node->childCount(); ++i)
-            walk(node->child(i));
-    };
-    walk(frame);
-    ASSERT_EQ(found.size(), 1u);
-    // Where the bar keeps its room, at the bar's right end, and it still chooses help.
     auto* bar = FrameWidget()->findChild<QMenuBar*>();
-    const QRect button = found[0]->rect();
-    const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    EXPECT_TRUE(barRect.contains(button))
-        << "button at " << button.x() << "," << button.y() << " " << button.width() << "x"
-        << button.height() << ", bar at " << barRect.x() << "," << barRect.y() << " "
-        << barRect.width() << "x" << barRect.height();
-    EXPECT_GT(button.left(), barRect.center().x());
-    Drive({Do([&] {
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* barNode = QAccessible::queryAccessibleInterface(bar);
+    std::vector<QAccessibleInterface*> found;
+    for (int i = 0; i < barNode->childCount(); ++i)
+        if (QAccessibleInterface* item = barNode->child(i);
+            item != nullptr && item->role() == QAccessible::MenuItem &&
+            item->text(QAccessible::Name) == "F1=Help")
+            found.push_back(item);
+    ASSERT_EQ(found.size(), 1u);
+    // Where the bar shows it, at the bar's right end, and it chooses help.
+    Drive({Settled(), Do([&] {
+               const QRect item = found[0]->rect();
+               const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+               EXPECT_TRUE(barRect.contains(item))
+                   << "item at " << item.x() << "," << item.y() << " " << item.width() << "x"
+                   << item.height() << ", bar at " << barRect.x() << "," << barRect.y() << " "
+                   << barRect.width() << "x" << barRect.height();
+               EXPECT_GT(item.left(), barRect.center().x());
                Forget();
                found[0]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
            }),

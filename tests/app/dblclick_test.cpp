@@ -80,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{"RightEdgeOfSecond", 160, 105, VIEW_TITLE},
                                            HitCase{"TopEdge", 110, 112, VIEW_TITLE},
                                            HitCase{"BelowBaseline", 110, 99, VIEW_TITLE},
-                                           HitCase{"LeftOfEverything", 99, 105, VIEW_TITLE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           HitCase{"LeftOfEverything", 99, 105, VIEW_TITLE}));
 
 struct YearTextCase {
     const char* name;
@@ -111,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, YearTextTest,
                                            YearTextCase{"LeadingBlanks", " \t1985:", 1985},
                                            YearTextCase{"Plus", "+1984", 1984},
                                            YearTextCase{"StopsAtOtherByte", "1981x9", 1981},
-                                           YearTextCase{"WrapsAt16Bits", "67522", 1986}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           YearTextCase{"WrapsAt16Bits", "67522", 1986}));
 
 TEST_F(DoubleClickTest, NameNotInTheCatalogueChangesNothing)
 {

@@ -74,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"BowlNext", VIEW_BOWL, First, 'n', Second},
                       StepCase{"TeamPreviousWraps", VIEW_TEAM, First, 'p', LastTeam},
                       StepCase{"TeamNextWraps", VIEW_TEAM, LastTeam, 'n', First},
-                      StepCase{"TeamPrevious", VIEW_TEAM, Second, 'p', First}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      StepCase{"TeamPrevious", VIEW_TEAM, Second, 'p', First}));
 
 struct NoStepCase {
     const char* name;
@@ -119,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, NoStepTest,
                                            NoStepCase{"LetterO", VIEW_YEAR, false, 'o'},
                                            NoStepCase{"DigitOne", VIEW_YEAR, false, '1'},
                                            NoStepCase{"NOnTitleScreen", VIEW_TITLE, false, 'n'},
-                                           NoStepCase{"POnTitleScreen", VIEW_TITLE, false, 'p'}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           NoStepCase{"POnTitleScreen", VIEW_TITLE, false, 'p'}));
 
 TEST_F(KeysTest, CharacterKeyPressedAndReleasedStepsOnce)
 {

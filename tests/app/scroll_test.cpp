@@ -71,16 +71,12 @@ TEST_P(RangeTest, SizeSetsRangesEnablingAndLowersOffsets)
 
 INSTANTIATE_TEST_SUITE_P(
     ClientSizes, RangeTest,
-    ::testing::Values(RangeCase{640, 480, 0, false, 0, false},    // whole page visible
-                      RangeCase{700, 495, 0, false, 0, false},    // more than the page
-                      RangeCase{639, 479, 1, true, 1, true},      // one pixel, one line short
-                      RangeCase{300, 160, 20, true, 340, true},   // 10 lines
-                      RangeCase{300, 175, 20, true, 340, true},   // 10 whole lines and a part
-                      RangeCase{476, 306, 11, true, 164, true}),  // the start-up size
-    [](const auto& info) {
-        return "Client" + std::to_string(info.param.clientWidth) + "x" +
-               std::to_string(info.param.clientHeight);
-    });
+    ::testing::Values(RangeCase{640, 480, 0, false, 0, false},     // whole page visible
+                      RangeCase{700, 495, 0, false, 0, false},     // more than the page
+                      RangeCase{639, 479, 1, true, 1, true},       // one pixel, one line short
+                      RangeCase{300, 160, 20, true, 340, true},    // 10 lines
+                      RangeCase{300, 175, 20, true, 340, true},    // 10 whole lines and a part
+                      RangeCase{476, 306, 11, true, 164, true}));  // the start-up size
 
 TEST_F(ScrollTest, StartUpPlacementSetsTheRangesOfA476By306Client)
 {
@@ -128,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"PageUpTwelveLines", 192, 20, SB_PAGEUP, 1, 8},
                       CommandCase{"PageUpPastTop", 192, 5, SB_PAGEUP, 1, 0},
                       CommandCase{"SliderPositionChangesNothing", 160, 4, SB_SLIDERPOSITION, 1, 4},
-                      CommandCase{"EndScrollChangesNothing", 160, 4, SB_ENDSCROLL, 1, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      CommandCase{"EndScrollChangesNothing", 160, 4, SB_ENDSCROLL, 1, 4}));
 
 class HorizontalCommandTest : public ScrollTest,
                               public ::testing::WithParamInterface<CommandCase> {};
@@ -154,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"PageLeft", 160, 200, SB_PAGELEFT, 1, 136},
                       CommandCase{"PageLeftPastZero", 160, 30, SB_PAGELEFT, 1, 0},
                       CommandCase{"PastTheRangeToPageWidthLess1", 160, 0, SB_LINERIGHT, 11, 639},
-                      CommandCase{"EndScrollChangesNothing", 160, 64, SB_ENDSCROLL, 1, 64}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      CommandCase{"EndScrollChangesNothing", 160, 64, SB_ENDSCROLL, 1, 64}));
 
 TEST_F(ScrollTest, CommandThatChangesNothingRepaintsNothing)
 {
@@ -273,8 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ScrollKeyTest,
                                            KeyCase{"PageDown", VK_PAGEDOWN, 2, 0, 12, 0},
                                            KeyCase{"PageUp", VK_PAGEUP, 12, 0, 2, 0},
                                            KeyCase{"Right", VK_RIGHT, 0, 0, 0, 64},
-                                           KeyCase{"Left", VK_LEFT, 0, 128, 0, 64}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           KeyCase{"Left", VK_LEFT, 0, 128, 0, 64}));
 
 TEST_F(ScrollTest, CursorKeyWithAStepCharacterStillOnlyScrolls)
 {
@@ -370,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TopCase{"RefusedYear", Way::RefusedYear, VIEW_TITLE},
                       TopCase{"BowlDialogChoice", Way::BowlDialog, VIEW_BOWL},
                       TopCase{"TeamListDoubleClick", Way::TeamListDoubleClick, VIEW_TEAM},
-                      TopCase{"TeamNotOnFile", Way::TeamNotOnFile, VIEW_TITLE}),
-    [](const ::testing::TestParamInfo<TopCase>& info) { return std::string(info.param.name); });
+                      TopCase{"TeamNotOnFile", Way::TeamNotOnFile, VIEW_TITLE}));
 
 }  // namespace
 }  // namespace talvotest

@@ -37,10 +37,7 @@ TEST_P(PlacementTest, FrameIsPlacedOnlyOnScreensAtLeast480High)
 
 INSTANTIATE_TEST_SUITE_P(ScreenHeights, PlacementTest,
                          ::testing::Values(Placement{480, true}, Placement{768, true},
-                                           Placement{479, false}),
-                         [](const auto& info) {
-                             return "Height" + std::to_string(info.param.screenHeight);
-                         });
+                                           Placement{479, false}));
 
 TEST_F(StartupTest, MissingDataFileShowsOneBoxOverTheVisibleWindowAndEndsWithStatus1)
 {

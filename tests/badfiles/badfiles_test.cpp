@@ -61,8 +61,8 @@ int CompareNames(const char* a, const char* b)
 
 int SeasonOf(const GameRecord& game)
 {
-    const int year = game.date / 10000;
-    const int month = (game.date % 10000) / 100;
+    const int year = game.date() / 10000;
+    const int month = (game.date() % 10000) / 100;
     if (year == 0 && month < 3)
         return 1999;  // January or February 2000
     return 1900 + year - (month < 3 ? 1 : 0);
@@ -361,14 +361,14 @@ private:
         constexpr long WALK_LIMIT = 50'000'000;
         for (SHORT i = 0; i < bowlCount; ++i) {
             long walked = 0;
-            for (const GameRecord* g = bowlList[i]->firstGame; g != nullptr; g = g->nextInBowl) {
+            for (const GameRecord* g = bowlList[i]->firstGame; g != nullptr; g = g->nextInBowl()) {
                 if (++walked > WALK_LIMIT) {
                     Problem("the chain of bowl " + std::to_string(i) + " does not end");
                     break;
                 }
-                if (g->bowl != bowlList[i])
+                if (g->bowl() != bowlList[i])
                     Problem("a game of bowl " + std::to_string(i) + " refers to another bowl");
-                if (teamSet_.count(g->team1) == 0 || teamSet_.count(g->team2) == 0) {
+                if (teamSet_.count(g->team1()) == 0 || teamSet_.count(g->team2()) == 0) {
                     Problem("a game of bowl " + Printable(bowlList[i]->name) +
                             " has a team that is not in the team table");
                     break;
@@ -379,7 +379,7 @@ private:
         }
         for (SHORT i = 0; i < SEASON_SLOTS; ++i) {
             long walked = 0;
-            for (const GameRecord* g = yearIndex[i]; g != nullptr; g = g->nextInSeason) {
+            for (const GameRecord* g = yearIndex[i]; g != nullptr; g = g->nextInSeason()) {
                 if (++walked > WALK_LIMIT || SeasonOf(*g) != FIRST_SEASON + i) {
                     Problem("season chain " + std::to_string(FIRST_SEASON + i) + " is wrong");
                     break;

@@ -9,6 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/season.h"
 #include "tests/catalogue/test_support.h"
 
 using talvo_test::BowlNames;
@@ -66,8 +67,8 @@ TEST_F(Catalogue, BowlsAreInsertedInNameOrderAndChainsKeepFileOrder)
     EXPECT_EQ(bowlCount, 3);
     EXPECT_THAT(BowlTeams(1), ElementsAre("B", "D"));
     for (int b = 0; b < bowlCount; ++b)
-        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl)
-            EXPECT_EQ(g->bowl, bowlList[b]);
+        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl())
+            EXPECT_EQ(g->bowl(), bowlList[b]);
 }
 
 TEST_F(Catalogue, BlankBowlNameIsAnEmptyNameFirstInOrder)
@@ -81,13 +82,90 @@ TEST_F(Catalogue, RecordHoldsPackedDateNamesAndScores)
     ASSERT_EQ(LoadChecked(Lines({Game("Rose", "01/01/88", "Iowa", "21", "Auburn", "-3")})), 1);
     const GameRecord* g = yearIndex[1987 - 1980];
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->date, 880101);
-    EXPECT_STREQ(g->team1, "Iowa");
-    EXPECT_STREQ(g->team2, "Auburn");
-    EXPECT_EQ(g->score1, 21);
-    EXPECT_EQ(g->score2, -3);
-    EXPECT_EQ(g->nextInSeason, nullptr);
-    EXPECT_EQ(g->nextInBowl, nullptr);
+    EXPECT_EQ(g->date(), 880101);
+    EXPECT_STREQ(g->team1(), "Iowa");
+    EXPECT_STREQ(g->team2(), "Auburn");
+    EXPECT_EQ(g->score1(), 21);
+    EXPECT_EQ(g->score2(), -3);
+    EXPECT_EQ(g->nextInSeason(), nullptr);
+    EXPECT_EQ(g->nextInBowl(), nullptr);
+}
+
+// Every month, day and score the number rule gives (-9 to 99) is kept as read: the
+// packed date comes back exact, a month of 13 included, and the game stands in the
+// season the reader gave it. A negative day in March borrows from the month in the packed
+// date (3/-1/88 packs as 880299, month 2 when read back), yet the game is of 1988.
+TEST_F(Catalogue, EveryValueTheNumberRuleGivesIsKept)
+{
+    struct Case {
+        const char* date;
+        std::int32_t packed;
+        int score1, score2;
+        int season;
+    } cases[] = {
+        {"13/05/91", 911305, -9, 99, 1991}, {"99/99/99", 999999, 99, -9, 1999},
+        {"-9/-9/81", 809091, 0, 7, 1980},   {"12/00/80", 801200, 14, 14, 1980},
+        {"02/31/00", 231, -1, -9, 1999},    {" 4/-9/90", 900391, 99, 99, 1990},
+        {"01/01/88", 880101, 21, 17, 1987}, {" 3/-1/88", 880299, 3, 0, 1988},
+    };
+    std::vector<std::string> lines;
+    for (const Case& c : cases)
+        lines.push_back(Game("Rose", c.date, "A", c.score1, "B", c.score2));
+    ASSERT_EQ(LoadChecked(Lines(lines)), 1);
+    ASSERT_EQ(order_.records.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const GameRecord* g = order_.records[k];
+        EXPECT_EQ(g->date(), cases[k].packed) << cases[k].date;
+        EXPECT_EQ(g->score1(), cases[k].score1) << cases[k].date;
+        EXPECT_EQ(g->score2(), cases[k].score2) << cases[k].date;
+        EXPECT_EQ(FIRST_SEASON + g->seasonSlot(), cases[k].season) << cases[k].date;
+    }
+}
+
+TEST_F(Catalogue, TheTeamViewsGameIsTheTeamsFirstInTheLastRunOfItsSeason)
+{
+    ASSERT_EQ(LoadChecked(Lines({G("Rose", "12/1/85", "A", "B"), G("Rose", "12/2/85", "C", "A"),
+                                 G("Rose", "12/3/86", "A", "B"), G("Rose", "12/4/85", "B", "C"),
+                                 G("Rose", "12/5/85", "C", "A"), G("Rose", "12/6/85", "A", "A"),
+                                 G("Sun", "12/30/99", "Z", "Y")})),
+              1);
+    ASSERT_THAT(TeamNames(), ElementsAre("A", "B", "C", "Y", "Z"));
+    const auto& r = order_.records;
+    ASSERT_EQ(r.size(), 7u);
+    struct Case {
+        std::int16_t team, season;
+        const GameRecord* game;
+    } cases[] = {
+        {0, 5, r[4]},  // A: the second run of 1985, where it is second team
+        {1, 5, r[3]},     {2, 5, r[3]},    {0, 6, r[2]},     {1, 6, r[2]},
+        {2, 6, nullptr},  // C plays in 1986's chain no game
+        {4, 19, r[6]},    {3, 19, r[6]},   {4, 5, nullptr},  {0, 0, nullptr},
+        {-1, 5, nullptr}, {5, 5, nullptr}, {0, -1, nullptr}, {0, 20, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TeamGameOfSeason(c.team, c.season), c.game) << c.team << " " << c.season;
+}
+
+// More games than a block of records holds for a file of this size: the season and bowl
+// chains go on from each block into the next.
+TEST_F(Catalogue, ChainsRunOnAcrossTheBlocksOfRecords)
+{
+    std::vector<std::string> lines;
+    std::vector<std::int32_t> dates;
+    std::vector<std::string> rose;
+    for (int k = 0; k < 200; ++k) {
+        const std::string team = "T" + std::to_string(k % 60);
+        lines.push_back(G(k % 3 == 0 ? "Sun" : "Rose", "12/" + std::to_string(k % 28 + 1) + "/85",
+                          team, "T" + std::to_string((k + 1) % 60)));
+        dates.push_back(851200 + k % 28 + 1);
+        if (k % 3 != 0)
+            rose.push_back(team);
+    }
+    ASSERT_EQ(LoadChecked(Lines(lines)), 1);
+    EXPECT_EQ(SeasonDates(1985), dates);
+    ASSERT_THAT(BowlNames(), ElementsAre("Rose", "Sun"));
+    EXPECT_EQ(BowlTeams(0), rose);
+    EXPECT_EQ(BowlTeams(1).size(), 67u);
 }
 
 TEST_F(Catalogue, OnlyTheLastRunOfASeasonIsInTheYearIndex)

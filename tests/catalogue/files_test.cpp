@@ -66,7 +66,7 @@ protected:
     {
         std::size_t n = 0;
         for (int b = 0; b < bowlCount; ++b)
-            for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl)
+            for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl())
                 ++n;
         return n;
     }

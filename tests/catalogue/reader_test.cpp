@@ -23,7 +23,11 @@ struct NumberCase {
 
 void PrintTo(const NumberCase& c, std::ostream* os)
 {
-    *os << '"' << c.field << "\" width " << c.width;
+    // A tab shown as \t: a test's name is one line of plain text.
+    *os << '"';
+    for (const char* p = c.field; *p != '\0'; ++p)
+        *os << (*p == '\t' ? std::string("\\t") : std::string(1, *p));
+    *os << "\" width " << c.width;
 }
 
 std::string NumberIndex(const ::testing::TestParamInfo<NumberCase>& info)

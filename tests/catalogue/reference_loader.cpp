@@ -475,10 +475,10 @@ std::string LoadedDump(int result, const ReportLog& log)
         out += "slot " + std::to_string(t) + " " + Field(teamTable[t]) + "\n";
     for (std::size_t k = 0; k < log.records.size(); ++k) {
         const GameRecord* g = log.records[k];
-        auto bowl = place.find(g->bowl);
-        out += RecordLine(static_cast<long>(k),
-                          {bowl == place.end() ? -2 : bowl->second, g->date, g->team1, g->team2,
-                           g->score1, g->score2, ref(g->nextInSeason), ref(g->nextInBowl)});
+        auto bowl = place.find(g->bowl());
+        out += RecordLine(static_cast<long>(k), {bowl == place.end() ? -2 : bowl->second, g->date(),
+                                                 g->team1(), g->team2(), g->score1(), g->score2(),
+                                                 ref(g->nextInSeason()), ref(g->nextInBowl())});
     }
     return out;
 }

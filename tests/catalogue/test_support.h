@@ -60,16 +60,17 @@ inline std::vector<std::string> TeamNames()
 inline std::vector<std::int32_t> SeasonDates(int season)
 {
     std::vector<std::int32_t> dates;
-    for (const GameRecord* g = yearIndex[season - FIRST_SEASON]; g != nullptr; g = g->nextInSeason)
-        dates.push_back(g->date);
+    for (const GameRecord* g = yearIndex[season - FIRST_SEASON]; g != nullptr;
+         g = g->nextInSeason())
+        dates.push_back(g->date());
     return dates;
 }
 
 inline std::vector<std::string> BowlTeams(int slot)
 {
     std::vector<std::string> teams;
-    for (const GameRecord* g = bowlList[slot]->firstGame; g != nullptr; g = g->nextInBowl)
-        teams.emplace_back(g->team1);
+    for (const GameRecord* g = bowlList[slot]->firstGame; g != nullptr; g = g->nextInBowl())
+        teams.emplace_back(g->team1());
     return teams;
 }
 
@@ -79,18 +80,18 @@ inline std::string Snapshot()
     std::string out = "bowls " + std::to_string(bowlCount) + " seasons " +
                       std::to_string(seasonCount) + " teams " + std::to_string(teamCount) + "\n";
     auto game = [&out](const GameRecord* g) {
-        out += "  " + std::string(g->bowl->name) + "|" + std::to_string(g->date) + "|" + g->team1 +
-               "|" + std::to_string(g->score1) + "|" + g->team2 + "|" + std::to_string(g->score2) +
-               "\n";
+        out += "  " + std::string(g->bowl()->name) + "|" + std::to_string(g->date()) + "|" +
+               g->team1() + "|" + std::to_string(g->score1()) + "|" + g->team2() + "|" +
+               std::to_string(g->score2()) + "\n";
     };
     for (int b = 0; b < bowlCount; ++b) {
         out += std::string("bowl ") + bowlList[b]->name + "\n";
-        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl)
+        for (const GameRecord* g = bowlList[b]->firstGame; g != nullptr; g = g->nextInBowl())
             game(g);
     }
     for (int s = 0; s < SEASON_SLOTS; ++s) {
         out += "season " + std::to_string(s) + "\n";
-        for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason)
+        for (const GameRecord* g = yearIndex[s]; g != nullptr; g = g->nextInSeason())
             game(g);
     }
     for (int t = 0; t < teamCount; ++t)

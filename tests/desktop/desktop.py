@@ -1,63 +1,23 @@
 """What the desktop tests share: the viewer under test with its probe (tests/probe), its
-reports, and a few checks. The tests run with /usr/bin/python3 inside run-under.sh, which
-has set up the display (DISPLAY or WAYLAND_DISPLAY) already.
+reports, and a few readings of the X server. The tests run with the tests' Python inside
+run-under.sh, which has set up the display (DISPLAY or WAYLAND_DISPLAY) already.
 
-Every wait is for a state or an event, with a deadline meant for a loaded machine
-running the sanitizer build (PATIENCE); the state is read once more at the deadline, and
-a failed wait says what it waited for and what it saw last."""
+Failures, checks and waits are the harness's (tests/support/harness.py): every wait is for
+a state or an event, with the one patience of every test, and a failed wait says what it
+waited for and what it saw last."""
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "probe"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 import probe_client  # noqa: E402
-
-
-class Failure(Exception):
-    pass
-
-
-# Seconds a wait may take before it fails.
-PATIENCE = 90
-
-
-def wait_until(probe, what, seen=None, timeout=PATIENCE, interval=0.1):
-    """The first true value of probe(), polled until the deadline and once more after it;
-    a Failure saying what was waited for and, through seen(value), what there was."""
-    deadline = time.monotonic() + timeout
-    while True:
-        late = time.monotonic() > deadline
-        value = probe()
-        if value:
-            return value
-        if late:
-            raise Failure(f"waited {timeout} s for {what}" + (f"; saw {seen(value)}" if seen else ""))
-        time.sleep(interval)
-
-
-failures = []
-
-
-def check(condition, what):
-    """Records a failed check and goes on, so one run shows every fault it can see."""
-    if condition:
-        print(f"ok: {what}")
-    else:
-        print(f"FAILED: {what}")
-        failures.append(what)
-    return condition
-
-
-def finish():
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        sys.exit(1)
-    print("all checks passed")
-    sys.exit(0)
+from harness import Failure, check  # noqa: E402
 
 
 class Report:
@@ -112,12 +72,14 @@ class Report:
 
 class Program:
     """The viewer under test (talvo-probe), started on the bundled data, driven and read
-    through its probe."""
+    through its probe. Its output is kept in a scratch folder (`scratch`) while it runs;
+    stop() ends it and removes the folder, keeping the output for output()."""
 
     def __init__(self, extra_env=None):
         self.program = os.environ["TALVO_DESKTOP_PROGRAM"]
         data = os.environ["TALVO_DATA_DIR"]
         self.scratch = tempfile.mkdtemp(prefix="talvo-desktop-")
+        self.kept = None
         self.probe = probe_client.Socket()
         env = dict(os.environ)
         env.update(self.probe.environment())
@@ -130,13 +92,10 @@ class Program:
         self.process = subprocess.Popen([self.program], cwd=data, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
 
-    def ask(self, request, timeout=PATIENCE):
+    def ask(self, request, timeout=None):
         """The probe's answer to a request; None when the program has ended."""
-        try:
-            answer = probe_client.wait_ask(self.probe, request,
-                                           lambda: self.process.poll() is None, timeout)
-        except RuntimeError as e:
-            raise Failure(str(e))
+        answer = probe_client.wait_ask(self.probe, request,
+                                       lambda: self.process.poll() is None, timeout)
         if answer is not None and probe_client.errors(answer):
             raise Failure(f"the probe's answer to {request!r}: {probe_client.errors(answer)}")
         return answer
@@ -147,12 +106,12 @@ class Program:
         if self.ask(command) is None:
             raise Failure(f"the program ended before it took {command!r}")
 
-    def report(self, timeout=PATIENCE):
+    def report(self, timeout=None):
         """A fresh report; None when the program has ended."""
         answer = self.ask("report", timeout)
         return None if answer is None else Report(answer)
 
-    def wait(self, condition, what, timeout=PATIENCE):
+    def wait(self, condition, what, timeout=None):
         """The first report for which condition holds; a failure when none comes."""
         last = [None]
 
@@ -166,12 +125,12 @@ class Program:
             except (KeyError, TypeError, IndexError):
                 return None
 
-        return wait_until(holds, what, timeout=timeout, seen=lambda _: describe(last[0]))
+        return harness.wait_until(what, holds, seen=lambda _: describe(last[0]), patience=timeout)
 
-    def ended(self, timeout=PATIENCE):
+    def ended(self, timeout=None):
         """The exit status once the program has ended; None when it still runs."""
         try:
-            return self.process.wait(timeout)
+            return self.process.wait(harness.PATIENCE if timeout is None else timeout)
         except subprocess.TimeoutExpired:
             return None
 
@@ -179,11 +138,16 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        self.log.close()
+        if self.kept is None:
+            self.log.close()
+            self.kept = self.output()
+            shutil.rmtree(self.scratch, ignore_errors=True)
         self.probe.remove()
 
     def output(self):
-        with open(os.path.join(self.scratch, "program.log")) as f:
+        if self.kept is not None:
+            return self.kept
+        with open(os.path.join(self.scratch, "program.log"), errors="replace") as f:
             return f.read()
 
     def check_output(self):
@@ -263,12 +227,3 @@ def differing_pixels(a, b):
     if result.returncode not in (0, 1):
         raise Failure(f"compare failed: {result.stderr}")
     return int(float(result.stderr.split()[0]))
-
-
-def main(body):
-    """Runs a test body, turning an unexpected end into a failed run with its reason."""
-    try:
-        body()
-    except Failure as e:
-        check(False, str(e))
-    finish()

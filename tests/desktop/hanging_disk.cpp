@@ -1,5 +1,6 @@
 // Runs a program on a file system whose TALVO.DAT hangs: reads from HANG_FROM bytes on get
-// no answer until a line "release" comes on standard input, then fail with EIO. The file
+// no answer until a line "release" comes on standard input, then fail with EIO (with
+// --hold: then get the file's bytes, as from a disk that was slow). The file
 // system lives in a mount namespace of this process's own, so it goes when this process
 // does. Standard output tells the states, one line each, for the test to wait on:
 //   mounted DIR     the file system is there; the program starts in DIR
@@ -7,7 +8,7 @@
 //   hung            a read of the program hangs
 //   exit STATUS     the program has ended (then this process ends with that status)
 //   skip REASON     mounting is not allowed here (exit status 77)
-//   hanging_disk DATA_FILE HANG_FROM PROGRAM [ARGUMENT...]
+//   hanging_disk [--hold] DATA_FILE HANG_FROM PROGRAM [ARGUMENT...]
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,21 +37,30 @@ void Tell(const std::string& line)
 
 int main(int argc, char** argv)
 {
+    const bool hold = argc > 1 && std::strcmp(argv[1], "--hold") == 0;
+    if (hold) {
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        std::fputs("usage: hanging_disk DATA_FILE HANG_FROM PROGRAM [ARGUMENT...]\n", stderr);
+        std::fputs("usage: hanging_disk [--hold] DATA_FILE HANG_FROM PROGRAM [ARGUMENT...]\n",
+                   stderr);
         return 2;
     }
     const std::string bytes = talvo_test::ReadBytes(argv[1]);
     const auto hangFrom = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10));
 
-    char pattern[] = "/tmp/talvo-hanging-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
+    // The mount point in the test's TMPDIR, which the test command gives every test.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/talvo-hanging-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 2;
     }
     const std::string dir = pattern;
     std::string why;
-    talvo_test::TestDisk disk(bytes, hangFrom, talvo_test::DiskFault::Hang);
+    talvo_test::TestDisk disk(bytes, hangFrom,
+                              hold ? talvo_test::DiskFault::Hold : talvo_test::DiskFault::Hang);
     if (!talvo_test::PrivateMounts(why) || !disk.Mount(dir, why)) {
         ::rmdir(dir.c_str());
         Tell("skip " + why);

@@ -8,21 +8,20 @@ where mounting is not allowed the test is skipped (exit 77)."""
 
 import os
 import select
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import desktop
-from desktop import check
+import harness
+from harness import check
 
 HANG_FROM = 1 << 20
 
 
-def data_file():
-    """2 MB of games, in a file the test removes."""
+def data_file(folder):
+    """2 MB of games, in the test's scratch folder."""
     lines = []
     size = 0
     k = 0
@@ -32,10 +31,10 @@ def data_file():
         lines.append(line)
         size += len(line)
         k += 1
-    out = tempfile.NamedTemporaryFile("w", prefix="talvo-hanging-", suffix=".DAT", delete=False)
-    out.write("".join(lines))
-    out.close()
-    return out.name
+    path = os.path.join(folder, "games.DAT")
+    with open(path, "w") as out:
+        out.write("".join(lines))
+    return path
 
 
 class Runner:
@@ -50,16 +49,18 @@ class Runner:
         self.states = []
         self.err = ""
 
-    def wait_for(self, prefix, timeout=desktop.PATIENCE):
-        """The first state line that starts with prefix (or "skip"), None past the deadline."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in self.states:
-                if line.startswith(prefix) or line.startswith("skip"):
-                    return line
-            left = deadline - time.monotonic()
-            if left <= 0 or not self.read_some(left):
-                return None
+    def wait_for(self, prefix, patience=None):
+        """The first state line that starts with prefix (or "skip"); a failure when the
+        runner ends or the patience runs out first."""
+        def found():
+            line = next((l for l in self.states if l.startswith(prefix) or l.startswith("skip")), None)
+            if line is None and not self.read_some(0.1) and self.proc.poll() is not None:
+                raise harness.Failure(f"the runner ended (status {self.proc.returncode}) before "
+                                      f"{prefix!r}; its states {self.states}")
+            return line
+
+        return harness.wait_until(f"the runner's state {prefix!r}", found, patience=patience,
+                                  interval=0, seen=lambda _: f"the states {self.states}")
 
     def read_some(self, timeout):
         ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
@@ -127,25 +128,16 @@ def display_connections(pid):
     return sum(1 for r in rows if len(r) >= 9 and f"pid={pid}," in r[8] and r[7] in server)
 
 
-def wait_until(condition, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(0.05)
-
-
 def body():
-    data = data_file()
-    runtime = tempfile.mkdtemp(prefix="talvo-hanging-runtime-")  # mode 700
-    runner = Runner(data, runtime)
-    try:
-        run(runner, runtime)
-    finally:
-        err = runner.end()
-        os.unlink(data)
-        shutil.rmtree(runtime, ignore_errors=True)
+    with harness.scratch("talvo-hanging-") as scratch:
+        data = data_file(scratch)
+        runtime = os.path.join(scratch, "runtime")
+        os.mkdir(runtime, 0o700)
+        runner = Runner(data, runtime)
+        try:
+            run(runner, scratch)
+        finally:
+            err = runner.end()
     status = runner.proc.returncode
     check(runner.has("exit 1"), f"the viewer ended with status 1 ({runner.states})")
     check(status == 1, f"the runner ended with the viewer's status ({status})")
@@ -157,37 +149,34 @@ def body():
 
 def run(runner, scratch):
     state = runner.wait_for("mounted")
-    if state is None or state.startswith("skip"):
+    if state.startswith("skip"):
         print(f"skipped: no FUSE file system here ({state})")
         runner.end()
         sys.exit(77)
     pid = int(runner.wait_for("started").split()[1])
-    if not check(runner.wait_for("hung", 120) == "hung", "the viewer's read hangs"):
-        return
-    main = wait_until(lambda: windows_of(pid), desktop.PATIENCE)
-    if not check(main, "the main window is on the screen while the read hangs"):
-        return
-    main = main[0]
+    check(runner.wait_for("hung") == "hung", "the viewer's read hangs")
+    main = harness.wait_until("the main window on the screen while the read hangs",
+                              lambda: windows_of(pid))[0]
     # Drawn: the frame's menu bar shows its items, so the window is more than one colour.
     shot = os.path.join(scratch, "main.png")
-    drawn = wait_until(lambda: subprocess.run(["import", "-window", str(main), shot]).returncode == 0
-                       and int(desktop.run(["identify", "-format", "%k", shot])) > 2, desktop.PATIENCE)
-    check(drawn, "the main window is drawn while the read hangs")
+    harness.wait_until("the main window drawn (more than two colours) while the read hangs",
+                       lambda: subprocess.run(["import", "-window", str(main), shot]).returncode == 0
+                       and int(desktop.run(["identify", "-format", "%k", shot])) > 2)
 
     check(display_connections(pid) >= 1, "the viewer holds a connection to the X server")
 
     desktop.click_close_button(main)
     closed_at = time.monotonic()
-    gone = wait_until(lambda: not windows_of(pid), desktop.PATIENCE)
-    check(gone, "the close button makes the viewer's windows go while the read hangs")
-    if gone:
-        print(f"windows gone {time.monotonic() - closed_at:.2f} s after the click")
-    check(wait_until(lambda: display_connections(pid) == 0, desktop.PATIENCE),
-          "and its connection to the X server closes while the read hangs")
+    harness.wait_until("the viewer's windows gone after the close button, while the read hangs",
+                       lambda: not windows_of(pid), seen=lambda _: f"the windows {windows_of(pid)}")
+    print(f"windows gone {time.monotonic() - closed_at:.2f} s after the click")
+    harness.wait_until("the viewer's connection to the X server closed while the read hangs",
+                       lambda: display_connections(pid) == 0,
+                       seen=lambda _: f"{display_connections(pid)} connections")
     check(not runner.has("exit"), "the viewer waits for the hanging read to end")
     runner.release()
-    check(runner.wait_for("exit") is not None, "the viewer ends once the read ends")
+    runner.wait_for("exit")
 
 
 if __name__ == "__main__":
-    desktop.main(body)
+    harness.run(body)

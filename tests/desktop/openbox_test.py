@@ -17,12 +17,13 @@ the program asks for instead (no minimise or maximise function in its window hin
 import os
 import re
 import subprocess
-import tempfile
 
 import desktop
-from desktop import check, frame_extents, geometry, xprop
+import harness
+from desktop import frame_extents, geometry, xprop
+from harness import check
 
-shots = tempfile.mkdtemp(prefix="talvo-openbox-shots-")
+shots = None   # the test's scratch folder: screenshots and their crops
 
 DIALOGS = [
     # key, template, title (None: no title bar)
@@ -83,7 +84,7 @@ def settled_screen(name):
         shots.append(screen(name))
         return desktop.differing_pixels(shots[-2], shots[-1]) == 0 and shots[-1]
 
-    return desktop.wait_until(agreed, f"the screen to settle for {name}", interval=0.25,
+    return harness.wait_until(f"the screen to settle for {name}", agreed, interval=0.25,
                               seen=lambda _: "every two pictures in a row differing")
 
 
@@ -94,7 +95,7 @@ def active_window():
 
 def wait_active(xid, what):
     """Waits until the window manager has made the window the active one: keys go there."""
-    desktop.wait_until(lambda: active_window() == xid, f"{what} to be the active window",
+    harness.wait_until(f"{what} to be the active window", lambda: active_window() == xid,
                        seen=lambda _: f"the active window {active_window()}")
 
 
@@ -109,7 +110,7 @@ def wm_sync():
     n = num_desktops()
     for want in (n + 1, n):
         xdotool("set_num_desktops", want)
-        desktop.wait_until(lambda w=want: num_desktops() == w, f"openbox to have {want} desktops",
+        harness.wait_until(f"openbox to have {want} desktops", lambda w=want: num_desktops() == w,
                            seen=lambda _: f"{num_desktops()} desktops")
 
 
@@ -151,19 +152,16 @@ def window_checks(props, what, owners, title):
 
 def check_window(xid, what, owners, title):
     """The window's properties once the window manager has managed it (framed it and
-    said what it allows) and they all hold, or at the deadline; each check recorded."""
+    said what it allows) and they all hold; a failure names those that never did."""
     last = {}
 
     def settled():
         last["props"] = xprop(xid)
         return all(ok for ok, _ in window_checks(last["props"], what, owners, title))
 
-    try:
-        desktop.wait_until(settled, f"{what}'s window properties", timeout=desktop.PATIENCE / 3)
-    except desktop.Failure:
-        pass   # the checks below tell which ones never held
-    for ok, message in window_checks(last["props"], what, owners, title):
-        check(ok, message)
+    harness.wait_until(f"{what}'s window properties", settled,
+                       seen=lambda _: "; ".join(m for ok, m in window_checks(last["props"], what, owners, title)
+                                                if not ok))
     return last["props"]
 
 
@@ -214,12 +212,14 @@ def check_focus_shows(program, template, window):
 
 
 def body():
-    program = desktop.Program()
-    try:
-        run(program)
-    finally:
-        program.stop()
-        print(program.output())
+    global shots
+    with harness.scratch("talvo-openbox-shots-") as shots:
+        program = desktop.Program()
+        try:
+            run(program)
+        finally:
+            program.stop()
+            print(program.output())
     program.check_output()
 
 
@@ -365,4 +365,4 @@ def check_resizes(program, main):
 
 
 if __name__ == "__main__":
-    desktop.main(body)
+    harness.run(body)

@@ -120,8 +120,9 @@ case "$mode" in
     start_x
     socket="wayland-talvo-$$"
     # Its own settings, the defaults but for key repeat, which Wayland clients make
-    # themselves: a client starved by a loaded machine would see a key held that was not.
-    printf '[keyboard]\nrepeat-rate=0\n' >"$scratch/weston.ini"
+    # themselves (a client starved by a loaded machine would see a key held that was not),
+    # and for the panel's clock, which would change the screen by the minute.
+    printf '[keyboard]\nrepeat-rate=0\n[shell]\nclock-format=none\n' >"$scratch/weston.ini"
     weston --backend=x11-backend.so --use-pixman --socket="$socket" --idle-time=0 \
            --config="$scratch/weston.ini" --width=1024 --height=768 >"$scratch/weston.log" 2>&1 &
     pids+=($!)

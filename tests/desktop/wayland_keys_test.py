@@ -13,12 +13,11 @@ dialog or view that does not come."""
 
 import os
 import re
-import shutil
 import subprocess
-import time
 
 import desktop
-from desktop import check
+import harness
+from harness import check
 
 X_DISPLAY = os.environ["WESTON_X_DISPLAY"]
 DESTROY = re.compile(r"-> wl_surface@(\d+)\.destroy\(\)")
@@ -27,7 +26,7 @@ POPUP = re.compile(r"-> xdg_surface@(\d+)\.get_popup\(new id xdg_popup@(\d+),")
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, capture_output=True, timeout=desktop.PATIENCE,
+    subprocess.run(["xdotool", *args], check=True, capture_output=True, timeout=harness.PATIENCE,
                    env={**os.environ, "DISPLAY": X_DISPLAY})
 
 
@@ -47,6 +46,10 @@ class Protocol:
             f.seek(self.mark)
             return f.read().splitlines()
 
+    def all_lines(self):
+        with open(self.path, errors="replace") as f:
+            return f.read().splitlines()
+
     def set_mark(self):
         self.mark = os.path.getsize(self.path)
 
@@ -56,16 +59,13 @@ class Protocol:
             found = ENTER.findall(f.read())
         return found[-1] if found else None
 
-    def wait(self, pattern, what, timeout=desktop.PATIENCE):
+    def wait(self, pattern, what, timeout=None):
         """Polls the log after the mark; the first match of the pattern."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for line in self.lines():
-                m = pattern.search(line)
-                if m:
-                    return m
-            time.sleep(0.005)
-        raise desktop.Failure(f"{what}: not seen in the protocol within {timeout} s")
+        def found():
+            return next((m for m in map(pattern.search, self.lines()) if m), None)
+
+        return harness.wait_until(f"{what}, in the protocol", found, patience=timeout,
+                                  interval=0.005, seen=lambda _: f"{len(self.lines())} lines since the mark, none of them")
 
 
 def open_menu(protocol):
@@ -82,8 +82,7 @@ def open_menu(protocol):
         shown = protocol.wait(re.compile(rf"xdg_popup@{popup}\.popup_done\(\)|"
                                          rf"-> xdg_surface@{surface}\.ack_configure\("),
                               "the pull-down configured or refused")
-        if "popup_done" in shown.group(0):
-            raise desktop.Failure("Alt+O: weston closed the pull-down at once")
+        check("popup_done" not in shown.group(0), "Alt+O: weston keeps the pull-down open")
     finally:
         xdotool("keyup", "o")
         xdotool("keyup", "alt")
@@ -97,8 +96,7 @@ def close_then(program, protocol, closing_key, next_key, what):
     weston's own order; typed on the request alone, it races the request to weston, a
     race a user, who types once the dialog has gone from the screen, never runs."""
     surface = protocol.focused_surface()
-    if surface is None:
-        raise desktop.Failure(f"{what}: no surface has the keyboard")
+    check(surface is not None, f"{what}: a surface has the keyboard")
     protocol.set_mark()
     key(closing_key)
     protocol.wait(re.compile(rf"-> wl_surface@{surface}\.destroy\(\)"), f"{what}: the surface destroyed")
@@ -129,17 +127,17 @@ def focused_control(r, template):
 def body():
     os.environ.pop("QT_QPA_PLATFORM", None)   # Qt picks Wayland from WAYLAND_DISPLAY
     program = desktop.Program(extra_env={"WAYLAND_DEBUG": "1"})
+    protocol = Protocol(program)
     try:
-        run(program, Protocol(program))
+        run(program, protocol)
+    except harness.Failure:
+        # The protocol's last lines show where the keys went.
+        print("the protocol's last lines:\n" + "\n".join(protocol.all_lines()[-200:]))
+        raise
     finally:
         program.stop()
-    out = program.output()
-    print("\n".join(line for line in out.splitlines() if not line.startswith("[")))
+        print("\n".join(line for line in program.output().splitlines() if not line.startswith("[")))
     program.check_output()
-    if not desktop.failures:   # the protocol log is kept only when it shows a fault
-        shutil.rmtree(program.scratch, ignore_errors=True)
-    else:
-        print(f"the program's output with the protocol: {program.scratch}/program.log")
 
 
 def run(program, protocol):
@@ -212,4 +210,4 @@ def run(program, protocol):
 
 
 if __name__ == "__main__":
-    desktop.main(body)
+    harness.run(body)

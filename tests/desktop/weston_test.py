@@ -12,22 +12,21 @@ window is ever active), and where the compositor placed the windows."""
 
 import os
 import subprocess
-import tempfile
 
 import desktop
-from desktop import check
+import harness
+from harness import check
 
-shots = tempfile.mkdtemp(prefix="talvo-weston-shots-")
+shots = None   # the test's scratch folder: the compositor's screenshots
 
 
 def screenshot(name):
     """What the compositor shows, as a PNG taken by weston-screenshooter."""
     before = set(os.listdir(shots))
     subprocess.run(["weston-screenshooter"], cwd=shots, check=True, capture_output=True,
-                   timeout=desktop.PATIENCE)
+                   timeout=harness.PATIENCE)
     new = [f for f in os.listdir(shots) if f not in before]
-    if len(new) != 1:
-        raise desktop.Failure("weston-screenshooter wrote no picture")
+    check(len(new) == 1, f"weston-screenshooter wrote one picture ({new})")
     path = os.path.join(shots, name + ".png")
     os.rename(os.path.join(shots, new[0]), path)
     return path
@@ -70,17 +69,19 @@ def entry_text(r):
 
 
 def body():
+    global shots
     # Nothing forces Qt's platform: it picks Wayland from WAYLAND_DISPLAY.
     os.environ.pop("QT_QPA_PLATFORM", None)
-    empty = screenshot("desktop")
-    # No seat here has a keyboard; Qt's Wayland input method then fails on the first key
-    # event an entry field gets (a desktop with a keyboard never meets this).
-    program = desktop.Program(extra_env={"QT_IM_MODULE": "none"})
-    try:
-        run(program, empty)
-    finally:
-        program.stop()
-        print(program.output())
+    with harness.scratch("talvo-weston-shots-") as shots:
+        empty = screenshot("desktop")
+        # No seat here has a keyboard; Qt's Wayland input method then fails on the first
+        # key event an entry field gets (a desktop with a keyboard never meets this).
+        program = desktop.Program(extra_env={"QT_IM_MODULE": "none"})
+        try:
+            run(program, empty)
+        finally:
+            program.stop()
+            print(program.output())
     program.check_output()
 
 
@@ -106,16 +107,11 @@ def run(program, empty):
         seen["black"], seen["bright"] = colours_in(box, image) if seen["count"] > 0 else (0, 0)
         return seen["count"] > 0 and seen["black"] >= 0.9 * cw * ch and seen["bright"] > 20
 
-    try:
-        desktop.wait_until(title_shown, "the title screen on the compositor's screen")
-    except desktop.Failure:
-        pass   # the checks below say what never came
+    harness.wait_until("the title screen on the compositor's screen: the client's black area "
+                       f"({cw}x{ch}) with bright title text on it", title_shown,
+                       seen=lambda _: f"{seen['count']} pixels changed from the empty desktop, "
+                                      f"{seen['black']} black and {seen['bright']} bright among them")
     title = seen["shot"]
-    check(seen["count"] > 0, "the compositor shows the main window")
-    if seen["count"] > 0:
-        check(seen["black"] >= 0.9 * cw * ch,
-              f"the client's black area reached the screen ({seen['black']} black pixels, client {cw}x{ch})")
-        check(seen["bright"] > 20, f"bright title text on it ({seen['bright']} pixels)")
 
     dialogs = [
         ("ctrl+y", 100, "Display Bowl Games for a Single Year", 0),
@@ -136,10 +132,10 @@ def run(program, empty):
         check(d["fixed"] == 1, f"dialog {template} has a fixed size")
         check(d["frameless"] == frameless,
               f"dialog {template} {'has no' if frameless else 'has its'} title bar")
-        differ = desktop.wait_until(
+        harness.wait_until(
+            f"dialog {template} on the compositor's screen",
             lambda t=template: desktop.differing_pixels(title, screenshot(f"dialog-{t}")) > 1000,
-            f"dialog {template} on the compositor's screen", seen=lambda _: "the title screen alone")
-        check(differ, f"dialog {template} reached the screen")
+            seen=lambda _: "the title screen alone")
         program.send("key Escape")
         program.wait(lambda r: not r.windows, f"dialog {template} closed")
 
@@ -183,4 +179,4 @@ def run(program, empty):
 
 
 if __name__ == "__main__":
-    desktop.main(body)
+    harness.run(body)

@@ -511,10 +511,7 @@ TEST_P(ChoiceDialog, EmptyCatalogueGivesAnEmptyListAndNothingIsOnFile)
     EXPECT_EQ(*t().index, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Twins, ChoiceDialog, ::testing::Values(bowl, team),
-                         [](const ::testing::TestParamInfo<Twin>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Twins, ChoiceDialog, ::testing::Values(bowl, team));
 
 }  // namespace
 }  // namespace dialogtest

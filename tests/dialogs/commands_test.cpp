@@ -59,10 +59,7 @@ TEST_P(OpenedBy, OpensItsDialogOwnedByTheClient)
     EXPECT_EQ(headless::Dialogs()[0].templateId, GetParam().templateId);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, OpenedBy, ::testing::ValuesIn(Openers()),
-                         [](const ::testing::TestParamInfo<Opener>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Commands, OpenedBy, ::testing::ValuesIn(Openers()));
 
 struct Closer {
     const char* name;
@@ -131,10 +128,7 @@ TEST_P(AboutAndHelp, EndWithTrueAndLeaveEverythingAsItWas)
     EXPECT_TRUE(headless::Boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, AboutAndHelp, ::testing::ValuesIn(AboutCases()),
-                         [](const ::testing::TestParamInfo<AboutCase>& info) {
-                             return std::string(info.param.opener.name) + info.param.closer.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Commands, AboutAndHelp, ::testing::ValuesIn(AboutCases()));
 
 TEST_F(Commands, AboutGivesTheFocusToItsOkButton)
 {
@@ -150,11 +144,17 @@ TEST_F(Commands, AboutGivesTheFocusToItsOkButton)
     EXPECT_TRUE(okHasFocus);
 }
 
-class ExitBy : public DialogTest, public ::testing::WithParamInterface<bool> {};
+struct ExitWay {
+    const char* name;
+    bool ctrlX;  // else the menu's Exit
+};
+void PrintTo(const ExitWay& w, std::ostream* os) { *os << w.name; }
+
+class ExitBy : public DialogTest, public ::testing::WithParamInterface<ExitWay> {};
 
 TEST_P(ExitBy, EndsTheProgramAtOnce)
 {
-    if (GetParam()) {
+    if (GetParam().ctrlX) {
         headless::Ctrl('x');
     } else {
         headless::Menu(IDM_EXIT);
@@ -167,10 +167,8 @@ TEST_P(ExitBy, EndsTheProgramAtOnce)
     EXPECT_TRUE(headless::Boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ExitBy, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "CtrlX" : "MenuExit");
-                         });
+INSTANTIATE_TEST_SUITE_P(Commands, ExitBy,
+                         ::testing::Values(ExitWay{"CtrlX", true}, ExitWay{"MenuExit", false}));
 
 TEST_F(Commands, OtherCommandIdsAreAnsweredZeroAndDoNothing)
 {

@@ -230,9 +230,6 @@ TEST_P(RefusedName, TitleScreenShowsBehindTheDialogAndStaysAfterCancel)
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, RefusedName,
     ::testing::Values(Refusal{'b', IDC_BOWL_ENTRY, "Rose", VIEW_BOWL, VIEW_TEAM},
-                      Refusal{'t', IDC_TEAM_ENTRY, "USC", VIEW_TEAM, VIEW_BOWL}),
-    [](const ::testing::TestParamInfo<Refusal>& info) {
-        return info.param.key == 'b' ? std::string("Bowl") : std::string("Team");
-    });
+                      Refusal{'t', IDC_TEAM_ENTRY, "USC", VIEW_TEAM, VIEW_BOWL}));
 
 }  // namespace

@@ -137,6 +137,7 @@ struct ControlCase {
     ULONG templateId;
     std::vector<ControlRow> controls;
 };
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << "template " << c.templateId; }
 
 std::vector<ControlCase> ExpectedControls()
 {
@@ -251,9 +252,6 @@ TEST_P(TemplateControls, EveryControlInTemplateOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, TemplateControls, ::testing::ValuesIn(ExpectedControls()),
-                         [](const ::testing::TestParamInfo<ControlCase>& info) {
-                             return "Template" + std::to_string(info.param.templateId);
-                         });
+INSTANTIATE_TEST_SUITE_P(Dialogs, TemplateControls, ::testing::ValuesIn(ExpectedControls()));
 
 }  // namespace

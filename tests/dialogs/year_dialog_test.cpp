@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Only 9 characters are read: 123456789 keeps its low 16 bits.
                       YearCase{"TenCharactersReadAsNine", false, "1234567890", -13035, "123456789"},
                       YearCase{"Low16Bits", false, "65537", 1, "65537"},
-                      YearCase{"NegativeWraps", false, "-32769", 32767, "-32769"}),
-    [](const ::testing::TestParamInfo<YearCase>& info) { return std::string(info.param.name); });
+                      YearCase{"NegativeWraps", false, "-32769", 32767, "-32769"}));
 
 TEST_F(YearDialog, OpensWithNineteenWhateverWasEnteredBefore)
 {
@@ -122,11 +121,17 @@ TEST_F(YearDialog, OkWithEmptyTextEndsFalseAndEmptiesTheRememberedYear)
     EXPECT_EQ(marks[1], marks[0]) << "nothing is repainted";
 }
 
-class YearCancel : public DialogTest, public ::testing::WithParamInterface<bool> {};
+struct CancelWay {
+    const char* name;
+    bool escape;  // else the Cancel button
+};
+void PrintTo(const CancelWay& w, std::ostream* os) { *os << w.name; }
+
+class YearCancel : public DialogTest, public ::testing::WithParamInterface<CancelWay> {};
 
 TEST_P(YearCancel, CancelOrEscapeChangesNothing)
 {
-    const bool escape = GetParam();
+    const bool escape = GetParam().escape;
     std::strcpy(yearText, "1990");
     viewMode = VIEW_YEAR;
     currentYear = 1990;
@@ -153,10 +158,9 @@ TEST_P(YearCancel, CancelOrEscapeChangesNothing)
     EXPECT_EQ(marks[1], marks[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, YearCancel, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Escape" : "CancelButton");
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, YearCancel,
+                         ::testing::Values(CancelWay{"CancelButton", false},
+                                           CancelWay{"Escape", true}));
 
 }  // namespace
 }  // namespace dialogtest

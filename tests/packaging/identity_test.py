@@ -18,46 +18,22 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
+from harness import check  # noqa: E402
 
 mode, root = sys.argv[1], os.path.abspath(sys.argv[2])
 program = os.path.join(root, "usr", "bin", "talvo")
 data = os.path.join(root, "usr", "share", "talvo")
 entries = os.path.join(root, "usr", "share", "applications")
-failures = []
-
-
-def fail(what):
-    print(f"FAILED: {what}")
-    failures.append(what)
-
-
-def wait_for(probe, timeout=60):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        got = probe()
-        if got:
-            return got
-        time.sleep(0.1)
-    return None
-
-
-names = [n for n in os.listdir(entries) if n.endswith(".desktop")]
-if len(names) != 1:
-    sys.exit(f"the package has {len(names)} desktop entries: {names}")
-entry_id = names[0][:-len(".desktop")]
-entry = configparser.ConfigParser(interpolation=None)
-entry.optionxform = str
-entry.read(os.path.join(entries, names[0]), encoding="utf-8")
-wm_class = entry["Desktop Entry"].get("StartupWMClass")
-print(f"desktop entry {entry_id}, StartupWMClass {wm_class}")
 
 
 def start(args=(), env=None):
     """The viewer with a HOME of its own, no session bus, and a private runtime folder
     where the display server has none (on Wayland the compositor's own holds its socket)."""
     home = tempfile.mkdtemp(prefix="talvo-home-")
-    log = tempfile.NamedTemporaryFile(prefix="talvo-identity-", suffix=".log", delete=False)
+    log = open(os.path.join(home, "talvo-identity.log"), "w")
     environment = {**os.environ, "HOME": home, "DBUS_SESSION_BUS_ADDRESS": "disabled:", **(env or {})}
     for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
         environment.pop(name, None)
@@ -66,10 +42,13 @@ def start(args=(), env=None):
         os.mkdir(runtime, 0o700)
         environment["XDG_RUNTIME_DIR"] = runtime
     process = subprocess.Popen([program, *args], cwd=data, env=environment, stdout=log, stderr=log)
+    log.close()
     return process, home, log.name
 
 
-def stop(process, home, log):
+def stop(process, home):
+    """Ends the viewer and removes its HOME; the files or folders named after the
+    application that it left there."""
     process.terminate()
     try:
         process.wait(30)
@@ -78,10 +57,8 @@ def stop(process, home, log):
         process.wait()
     named = [os.path.join(d, n) for d, dirs, files in os.walk(home) for n in dirs + files
              if n.lower() == "talvo"]
-    if named:
-        fail(f"the viewer left {named} in its HOME")
     subprocess.run(["rm", "-rf", home], check=True)
-    os.unlink(log)
+    return named
 
 
 def x11_windows():
@@ -105,50 +82,57 @@ def check_x11():
         ((), {"RESOURCE_NAME": "season"}, "season"),
     ]
     for args, env, instance in cases:
-        process, home, log = start(args, env)
-        main = wait_for(lambda: [w for w in x11_windows() if w[2] == "Talvo"])
-        with open(log) as f:
-            output = f.read()
-        stop(process, home, log)
         what = ' '.join(['talvo', *args]) + (f' with {env}' if env else '')
-        if not main:
-            fail(f"{what}: no main window within 60 s; output {output!r}")
-            continue
+        process, home, log = start(args, env)
+        try:
+            main = harness.wait_until(f"{what}: its main window",
+                                      lambda: [w for w in x11_windows() if w[2] == "Talvo"],
+                                      seen=lambda _: f"the windows {x11_windows()}; the output {read(log)!r}")
+        finally:
+            left = stop(process, home)
+        check(not left, f"{what}: the viewer leaves no file or folder named after it in its HOME ({left})")
         xid, classes, _ = main[0]
         print(f"{what}: xprop -id {xid} WM_CLASS: {classes}")
-        if classes != [instance, wm_class]:
-            fail(f"{what}: WM_CLASS {classes}, not [{instance!r}, {wm_class!r}] (the entry's StartupWMClass)")
+        check(classes == [instance, wm_class],
+              f"{what}: WM_CLASS {classes} is [{instance!r}, {wm_class!r}] (the entry's StartupWMClass)")
+
+
+def read(path):
+    with open(path, errors="replace") as f:
+        return f.read()
 
 
 def check_wayland():
     process, home, log = start(env={"WAYLAND_DEBUG": "1", "QT_QPA_PLATFORM": "wayland"})
 
-    def protocol():
-        with open(log, errors="replace") as f:
-            return f.read()
-
     def app_ids():
-        return re.findall(r'-> xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', protocol())
+        return re.findall(r'-> xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', read(log))
 
-    seen = wait_for(app_ids)
-    text = protocol()
-    stop(process, home, log)
-    if not seen:
-        fail(f"no xdg_toplevel.set_app_id within 60 s; the output ends {text[-2000:]!r}")
-        return
+    try:
+        seen = harness.wait_until("the main window's xdg_toplevel.set_app_id", app_ids,
+                                  seen=lambda _: f"the output ending {read(log)[-2000:]!r}")
+        text = read(log)
+    finally:
+        left = stop(process, home)
+    check(not left, f"the viewer leaves no file or folder named after it in its HOME ({left})")
     line = next(l for l in text.splitlines() if "set_app_id" in l)
     print(f"the main window's protocol: {line.strip()}")
-    if set(seen) != {entry_id}:
-        fail(f"app_id {seen}, not the desktop entry's name {entry_id!r}")
+    check(set(seen) == {entry_id}, f"app_id {seen} is the desktop entry's name {entry_id!r}")
 
 
-if not wm_class:
-    fail("the desktop entry has no StartupWMClass")
-elif mode == "x11":
-    check_x11()
-else:
-    check_wayland()
+def main():
+    global entry_id, wm_class
+    names = [n for n in os.listdir(entries) if n.endswith(".desktop")]
+    check(len(names) == 1, f"the package has one desktop entry ({names})")
+    entry_id = names[0][:-len(".desktop")]
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(os.path.join(entries, names[0]), encoding="utf-8")
+    wm_class = entry["Desktop Entry"].get("StartupWMClass")
+    print(f"desktop entry {entry_id}, StartupWMClass {wm_class}")
+    check(wm_class, "the desktop entry has a StartupWMClass")
+    check_x11() if mode == "x11" else check_wayland()
+    print("the installed viewer's windows carry the desktop entry's identity")
 
-if failures:
-    sys.exit(1)
-print("the installed viewer's windows carry the desktop entry's identity")
+
+harness.run(main)

@@ -5,27 +5,29 @@ appstreamcli must then still accept.
 
 Usage: metainfo_urls_test.py DEFAULT_METAINFO WITH_URLS_METAINFO APPSTREAMCLI HOMEPAGE BUGTRACKER
 """
+import os
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
+from harness import check  # noqa: E402
+
 default, with_urls, appstreamcli, homepage, bugtracker = sys.argv[1:6]
-failures = []
 
 
 def urls(path):
     return {u.get("type"): u.text for u in ET.parse(path).getroot().findall("url")}
 
 
-if urls(default):
-    failures.append(f"{default}: addresses by default: {urls(default)}")
-if urls(with_urls) != {"homepage": homepage, "bugtracker": bugtracker}:
-    failures.append(f"{with_urls}: addresses {urls(with_urls)}, not the configured {homepage}, {bugtracker}")
-done = subprocess.run([appstreamcli, "validate", "--no-net", with_urls], capture_output=True, text=True)
-if done.returncode != 0:
-    failures.append(f"appstreamcli refuses the metainfo with addresses: {done.stdout}{done.stderr}")
+def main():
+    check(not urls(default), f"{default}: no address by default, not {urls(default)}")
+    check(urls(with_urls) == {"homepage": homepage, "bugtracker": bugtracker},
+          f"{with_urls}: the configured addresses {homepage}, {bugtracker}, not {urls(with_urls)}")
+    done = subprocess.run([appstreamcli, "validate", "--no-net", with_urls], capture_output=True, text=True)
+    check(done.returncode == 0, f"appstreamcli accepts the metainfo with addresses: {done.stdout}{done.stderr}")
+    print("no address by default; the configured ones, valid, when set")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("no address by default; the configured ones, valid, when set")
+
+harness.run(main)

@@ -15,7 +15,11 @@ import subprocess
 import sys
 import tempfile
 
-readme_path, scenario, check = sys.argv[1:4]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
+from harness import check  # noqa: E402
+
+readme_path, scenario, talvo_check = sys.argv[1:4]
 readme = open(readme_path, encoding="utf-8").read()
 start = readme.index("\n## The data file")
 end = readme.find("\n## ", start + 1)
@@ -23,15 +27,12 @@ section = readme[start:end]
 
 sample = re.search(r"```text\n(.*?)```", section, re.S).group(1)
 table = re.search(r"^\| Season \|.*?\n\|[-| ]+\|\n((?:\|.*\|\n)+)", section, re.M)
-if table is None:
-    sys.exit("README: no table of what the sample shows")
+check(table, "the README has a table of what the sample shows")
 claimed = {}
 for row in table.group(1).splitlines():
     season, date, bowl, winner, s1, loser, s2 = [c.strip() for c in row.strip("|").split("|")]
     texts = [date, bowl, winner, loser] + ([s1, s2] if s1 or s2 else ["vs"])
     claimed.setdefault(season, []).append(texts)
-
-failures = []
 
 
 def year_view(data, season):
@@ -43,8 +44,7 @@ def year_view(data, season):
     finally:
         os.unlink(script.name)
     shown = out[out.index("== show 1"):out.index("== end")]
-    if f"state view=1 year={season} " not in shown:
-        failures.append(f"season {season}: the year view did not come up:\n{shown}")
+    check(f"state view=1 year={season} " in shown, f"season {season}: the year view comes up:\n{shown}")
     rows = {}
     for x, y, text in re.findall(r'^text (\d+) (\d+) \d+ "(.*)"$', shown, re.M):
         rows.setdefault(int(y), []).append(text)
@@ -53,19 +53,18 @@ def year_view(data, season):
     return ordered[2:]
 
 
-with tempfile.TemporaryDirectory() as tmp:
-    data = os.path.join(tmp, "TALVO.DAT")
-    with open(data, "w", encoding="ascii", newline="\n") as f:
-        f.write(sample)
-    for season, games in claimed.items():
-        got = year_view(data, season)
-        if got != games:
-            failures.append(f"season {season}: the year view shows {got}, the README says {games}")
-    done = subprocess.run([check, data], capture_output=True, text=True)
-    if done.returncode != 0:
-        failures.append(f"talvo-check reports on the sample (exit {done.returncode}):\n{done.stdout}{done.stderr}")
+def main():
+    with tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "TALVO.DAT")
+        with open(data, "w", encoding="ascii", newline="\n") as f:
+            f.write(sample)
+        for season, games in claimed.items():
+            got = year_view(data, season)
+            check(got == games, f"season {season}: the year view shows what the README says, {games}, not {got}")
+        done = subprocess.run([talvo_check, data], capture_output=True, text=True)
+        check(done.returncode == 0, f"talvo-check has nothing to report on the sample (exit {done.returncode}):\n"
+                                    f"{done.stdout}{done.stderr}")
+    print(f"the README's sample shows {sum(map(len, claimed.values()))} games in {len(claimed)} seasons, as it says")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print(f"the README's sample shows {sum(map(len, claimed.values()))} games in {len(claimed)} seasons, as it says")
+
+harness.run(main)

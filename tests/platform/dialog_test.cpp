@@ -167,6 +167,7 @@ struct EndCase {
     std::function<void()> script;
     ULONG result;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class DialogEnds : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -204,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                     headless::Char(' ');
                 },
                 DID_CANCEL},
-        EndCase{"ScriptRunsOut", [] {}, DID_CANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
+        EndCase{"ScriptRunsOut", [] {}, DID_CANCEL}));
 
 TEST_F(DialogTest, DismissGivesItsResultAndDefaultProcessingEndsWithTheCommandId)
 {
@@ -385,6 +385,14 @@ struct SearchCase {
     SHORT start;
     SHORT answer;
 };
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << "\" from ";
+    if (c.start == LIT_FIRST)
+        *os << "the first";
+    else
+        *os << c.start;
+}
 
 class ListSearch : public DialogTest, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -430,6 +438,7 @@ struct ClickCase {
     std::vector<USHORT> notifications;
     SHORT selection;
 };
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class ListInput : public DialogTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -480,8 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"End", [] { headless::KeyPress(VK_END); }, {LN_SELECT}, 3},
         ClickCase{"Letter", [] { headless::Char('o'); }, {LN_SELECT}, 2},
         ClickCase{"LetterWithNoItem", [] { headless::Char('z'); }, {}, LIT_NONE},
-        ClickCase{"EnterInTheList", [] { headless::Enter(); }, {LN_ENTER}, LIT_NONE}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ClickCase{"EnterInTheList", [] { headless::Enter(); }, {LN_ENTER}, LIT_NONE}));
 
 TEST_F(DialogTest, MessageBoxFromADialogLeavesTheDialogRunning)
 {

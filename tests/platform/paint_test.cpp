@@ -77,6 +77,7 @@ struct CentreCase {
     const char* text;
     LONG x, y;
 };
+void PrintTo(const CentreCase& c, std::ostream* os) { *os << c.name; }
 
 class CentredText : public PlatformTest, public ::testing::WithParamInterface<CentreCase> {};
 
@@ -103,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rects, CentredText,
     ::testing::Values(CentreCase{"Client", {0, 0, 476, 306}, "Talvorama", 202, 149},
                       CentreCase{"Offset", {100, 50, 200, 90}, "abcd", 134, 66},
-                      CentreCase{"Narrow", {0, 0, 16, 16}, "abcd", -8, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      CentreCase{"Narrow", {0, 0, 16, 16}, "abcd", -8, 4}));
 
 TEST_F(PlatformTest, PaintRecordsEveryOpWithItsColour)
 {
@@ -383,10 +383,12 @@ TEST_F(PlatformTest, DisabledBarReportsNothing)
 }
 
 struct BarKeyCase {
+    const char* name;
     USHORT virtualKey;
     bool vertical;   // the bar sent the key
     USHORT command;  // 0: nothing
 };
+void PrintTo(const BarKeyCase& c, std::ostream* os) { *os << c.name; }
 
 class BarKeys : public PlatformTest, public ::testing::WithParamInterface<BarKeyCase> {};
 
@@ -416,11 +418,11 @@ TEST_P(BarKeys, PressesBecomeCommandsReleasesDoNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BarKeys,
-                         ::testing::Values(BarKeyCase{VK_UP, true, SB_LINEUP},
-                                           BarKeyCase{VK_DOWN, true, SB_LINEDOWN},
-                                           BarKeyCase{VK_PAGEUP, true, SB_PAGEUP},
-                                           BarKeyCase{VK_PAGEDOWN, true, SB_PAGEDOWN},
-                                           BarKeyCase{VK_LEFT, false, SB_LINELEFT},
-                                           BarKeyCase{VK_RIGHT, false, SB_LINERIGHT},
-                                           BarKeyCase{VK_HOME, true, 0},
-                                           BarKeyCase{VK_END, false, 0}));
+                         ::testing::Values(BarKeyCase{"Up", VK_UP, true, SB_LINEUP},
+                                           BarKeyCase{"Down", VK_DOWN, true, SB_LINEDOWN},
+                                           BarKeyCase{"PageUp", VK_PAGEUP, true, SB_PAGEUP},
+                                           BarKeyCase{"PageDown", VK_PAGEDOWN, true, SB_PAGEDOWN},
+                                           BarKeyCase{"Left", VK_LEFT, false, SB_LINELEFT},
+                                           BarKeyCase{"Right", VK_RIGHT, false, SB_LINERIGHT},
+                                           BarKeyCase{"Home", VK_HOME, true, 0},
+                                           BarKeyCase{"End", VK_END, false, 0}));

@@ -132,6 +132,7 @@ struct LayoutCase {
     ULONG flags;
     RECTL client;  // x, y, cx, cy for a 500 x 370 frame
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameLayout : public PlatformTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -154,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"Everything",
                                  FCF_TITLEBAR | FCF_MENU | FCF_SIZEBORDER | FCF_VERTSCROLL |
                                      FCF_HORZSCROLL,
-                                 {4, 20, 476, 306}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                 {4, 20, 476, 306}}));
 
 TEST_F(PlatformTest, SendIsAtOncePostIsQueued)
 {
@@ -331,6 +331,7 @@ struct KeyCase {
     ULONG expected;  // message the client gets
     SHORT command;   // WM_COMMAND id
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class MainKeys : public PlatformTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -364,8 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlAltO", KC_CHAR | KC_CTRL | KC_ALT, 'o', 0, WM_CHAR, 0},
         KeyCase{"CtrlQ", KC_CHAR | KC_CTRL, 'q', 0, WM_CHAR, 0},
         KeyCase{"F1", KC_VIRTUALKEY, 0, VK_F1, WM_HELP, 0},
-        KeyCase{"F1Released", KC_VIRTUALKEY | KC_KEYUP, 0, VK_F1, WM_CHAR, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+        KeyCase{"F1Released", KC_VIRTUALKEY | KC_KEYUP, 0, VK_F1, WM_CHAR, 0}));
 
 TEST_F(PlatformTest, WmCharCarriesFlagsRepeatScanCharacterAndKey)
 {
@@ -387,6 +387,7 @@ struct MenuCase {
     USHORT id;
     ULONG expected;  // WM_COMMAND, WM_HELP, or WM_NULL for nothing
 };
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 class MainMenu : public PlatformTest, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -416,8 +417,7 @@ INSTANTIATE_TEST_SUITE_P(Items, MainMenu,
                                            MenuCase{"Separator", SEPARATOR, WM_NULL},
                                            MenuCase{"Disabled", CMD_DISABLED, WM_NULL},
                                            MenuCase{"Submenu", CMD_POPUP, WM_NULL},
-                                           MenuCase{"Unknown", 99, WM_NULL}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           MenuCase{"Unknown", 99, WM_NULL}));
 
 TEST_F(PlatformTest, DoubleClickAndResizeReachTheClient)
 {

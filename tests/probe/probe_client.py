@@ -4,8 +4,11 @@ folder for its socket, one request a connection, the answer's items parsed."""
 import os
 import shutil
 import socket
+import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
 
 
 class Item:
@@ -55,7 +58,7 @@ class Socket:
     def ask(self, request, timeout):
         """The items of the probe's answer to one request; None when the probe does not
         listen (not yet, or no more). A connection that closes before "end" or an answer
-        that does not come within `timeout` seconds is a failure (RuntimeError)."""
+        that does not come within `timeout` seconds is a Failure."""
         connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         try:
             try:
@@ -72,7 +75,7 @@ class Socket:
                         break
                     data += chunk
             except socket.timeout:
-                raise RuntimeError(f"the probe did not answer {request!r} within {timeout} s")
+                raise harness.Failure(f"the probe did not answer {request!r} within {timeout} s")
             except ConnectionResetError:
                 pass
         finally:
@@ -81,23 +84,22 @@ class Socket:
         if not lines or lines[-1] != "end":
             if not data:
                 return None   # the probe went as it was asked: the program is ending
-            raise RuntimeError(f"the probe's answer to {request!r} ends without \"end\": {lines[-3:]}")
+            raise harness.Failure(f"the probe's answer to {request!r} ends without \"end\": {lines[-3:]}")
         return [Item(line) for line in lines[:-1]]
 
 
-def wait_ask(probe_socket, request, running, timeout):
+def wait_ask(probe_socket, request, running, timeout=None):
     """Asks until the probe answers: the first answer, or None once running() is false.
-    A RuntimeError when nothing comes before the deadline."""
-    deadline = time.monotonic() + timeout
-    while True:
-        answer = probe_socket.ask(request, timeout)
-        if answer is not None:
-            return answer
-        if not running():
-            return None
-        if time.monotonic() > deadline:
-            raise RuntimeError(f"the probe did not listen on {probe_socket.path} within {timeout} s")
-        time.sleep(0.05)
+    A Failure when neither comes within `timeout` seconds (the harness's patience)."""
+    def answered():
+        answer = probe_socket.ask(request, timeout or harness.PATIENCE)
+        if answer is not None or not running():
+            return (answer,)   # an answer may be empty: the tuple is what says "done"
+        return None
+
+    return harness.wait_until(f"the probe listening on {probe_socket.path}", answered,
+                              seen=lambda _: "no socket to connect to", patience=timeout,
+                              interval=0.05)[0]
 
 
 def errors(items):

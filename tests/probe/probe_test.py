@@ -12,19 +12,10 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 
-import probe_client
-
-PATIENCE = 90
-failures = []
-
-
-def check(condition, what):
-    print(("ok: " if condition else "FAILED: ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
+import probe_client  # puts tests/support, the harness's folder, on the path
+import harness  # noqa: E402
+from harness import check  # noqa: E402
 
 
 def start(program, data, socket_path, log):
@@ -32,17 +23,9 @@ def start(program, data, socket_path, log):
     return subprocess.Popen([program], cwd=data, env=env, stdout=log, stderr=subprocess.STDOUT)
 
 
-def wait_for(condition, timeout=PATIENCE):
-    """Polls until condition() holds or the deadline has passed; the last value."""
-    deadline = time.monotonic() + timeout
-    while not condition() and time.monotonic() < deadline:
-        time.sleep(0.05)
-    return condition()
-
-
 def wait_ended(process):
     try:
-        return process.wait(timeout=PATIENCE)
+        return process.wait(timeout=harness.PATIENCE)
     except subprocess.TimeoutExpired:
         return None
 
@@ -62,14 +45,14 @@ def refused_in_an_open_folder(program, data):
     with open(log_path, "w") as log:
         process = start(program, data, path, log)
     try:
-        def said():
+        def output():
             with open(log_path, errors="replace") as f:
-                return "talvo-probe: no socket" in f.read() or process.poll() is not None
+                return f.read()
         # The program says so on its standard error as the driver starts; it runs on.
-        wait_for(said)
-        with open(log_path, errors="replace") as f:
-            output = f.read()
-        check("talvo-probe: no socket" in output, f"an open folder is refused ({output.strip()!r})")
+        harness.wait_until("the probe's refusal of an open folder on the program's output",
+                           lambda: "talvo-probe: no socket" in output() or process.poll() is not None,
+                           seen=lambda _: repr(output().strip()))
+        check("talvo-probe: no socket" in output(), f"an open folder is refused ({output().strip()!r})")
         check(not os.path.exists(path), "no socket is made in a folder others may enter")
         check(process.poll() is None, "the program runs on without its probe")
     finally:
@@ -83,10 +66,9 @@ def clients_cannot_end_it(program, data):
     with open(os.path.join(probe.folder, "log"), "w") as log:
         process = start(program, data, probe.path, log)
     try:
-        first = probe_client.wait_ask(probe, "report", lambda: process.poll() is None, PATIENCE)
-        if not check(first is not None and any(i.kind == "state" for i in first),
-                     "the probe answers a report with the program's state"):
-            return
+        first = probe_client.wait_ask(probe, "report", lambda: process.poll() is None)
+        check(first is not None and any(i.kind == "state" for i in first),
+              "the probe answers a report with the program's state")
         mode = os.lstat(probe.path).st_mode
         check(stat.S_ISSOCK(mode) and mode & 0o077 == 0,
               f"the socket is its owner's alone (mode {oct(mode & 0o777)})")
@@ -107,17 +89,17 @@ def clients_cannot_end_it(program, data):
                 except (BrokenPipeError, ConnectionResetError):
                     pass   # the probe closed a connection that sent too much
                 c.close()
-        after = probe_client.wait_ask(probe, "report", lambda: process.poll() is None, PATIENCE)
+        after = probe_client.wait_ask(probe, "report", lambda: process.poll() is None)
         check(process.poll() is None and after is not None,
               f"the program outlives {40 * len(kinds)} clients that went at the wrong moment "
               f"(exit status {process.poll()})")
         serial = [i.num("n") for i in after or [] if i.kind == "serial"]
         check(serial and serial[0] >= 2, f"the reports are counted ({serial})")
-        unknown = probe.ask("what", PATIENCE)
+        unknown = probe.ask("what", harness.PATIENCE)
         check(unknown is not None and probe_client.errors(unknown) == ["error unknown request"],
               f"an unknown request is answered with an error ({unknown and unknown[0].line})")
 
-        closed = probe.ask("close", PATIENCE)
+        closed = probe.ask("close", harness.PATIENCE)
         check(closed == [], "close is answered")
         status = wait_ended(process)
         check(status == 0, f"close ends the program normally (exit status {status})")
@@ -133,11 +115,7 @@ def main():
     program, data = sys.argv[1], sys.argv[2]
     refused_in_an_open_folder(program, data)
     clients_cannot_end_it(program, data)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        sys.exit(1)
-    print("all checks passed")
 
 
 if __name__ == "__main__":
-    main()
+    harness.run(main)

@@ -20,9 +20,13 @@
 //   client at=R size=W,H paints=N   its client; the core's size; paint events it had
 //   bar side=v|h pos=P first=F last=L enabled=0|1 [at=R up=R down=R slider=R pageup=R
 //       pagedown=R]                 the parts where the bar shows
-//   menu index=I text=T at=R        the menu bar's items (the help button last)
+//   menu index=I text=T at=R        the menu bar's items in its order, separators left
+//                                   out (the help item last, at the bar's right end)
 //   menubar focus=0|1 active=I      whether it holds the keyboard, its highlighted item
-//   popup index=I text=T enabled=0|1 at=R   the items of an open pull-down
+//                                   (an index of the items above; -1: none)
+//   popup index=I text=T enabled=0|1 at=R active=0|1 exposed=0|1   the items of an open
+//                                   pull-down, the highlighted one, whether it is on the
+//                                   screen
 //   window kind=dialog|messagebox template=ID title=T at=R exposed=0|1
 //       transient=main|other|none modal=0|1 fixed=0|1 frameless=0|1 keyboardfocus=0|1
 //       xid=N                       each running dialog or box, the innermost last; then

@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QWindow>
 
 #include <cstddef>
@@ -89,12 +88,9 @@ void Frame(std::ostream& out, const Window& frame, QWidget* widget, long clientP
                    c->kind == WindowKind::Menu && bar != nullptr && bar->isVisible()) {
             const auto actions = bar->actions();
             for (int i = 0; i < actions.size(); ++i)
-                out << "menu index=" << i << " text=" << Text(actions[i]->text())
-                    << " at=" << OnScreen(bar, bar->actionGeometry(actions[i])) << "\n";
-            if (QWidget* corner = bar->cornerWidget(Qt::TopRightCorner))
-                if (auto* button = corner->findChild<QToolButton*>())
-                    out << "menu index=" << actions.size() << " text=" << Text(button->text())
-                        << " at=" << OnScreen(button) << "\n";
+                if (!actions[i]->isSeparator())
+                    out << "menu index=" << i << " text=" << Text(actions[i]->text())
+                        << " at=" << OnScreen(bar, bar->actionGeometry(actions[i])) << "\n";
             const QAction* active = bar->activeAction();
             out << "menubar focus=" << (bar->hasFocus() ? 1 : 0)
                 << " active=" << (active != nullptr ? actions.indexOf(active) : -1) << "\n";
@@ -108,11 +104,15 @@ void Popup(std::ostream& out)
     if (popup == nullptr)
         return;
     const auto actions = popup->actions();
+    const QWindow* window = popup->windowHandle();
+    const int exposed = window != nullptr && window->isExposed() ? 1 : 0;
     for (int i = 0; i < actions.size(); ++i)
         if (!actions[i]->isSeparator())
             out << "popup index=" << i << " text=" << Text(actions[i]->text())
                 << " enabled=" << (actions[i]->isEnabled() ? 1 : 0)
-                << " at=" << OnScreen(popup, popup->actionGeometry(actions[i])) << "\n";
+                << " at=" << OnScreen(popup, popup->actionGeometry(actions[i]))
+                << " active=" << (popup->activeAction() == actions[i] ? 1 : 0)
+                << " exposed=" << exposed << "\n";
 }
 
 void Control(std::ostream& out, const char* kind, ULONG id, const QString& text, QWidget* widget)

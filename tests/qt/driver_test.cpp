@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -127,6 +131,117 @@ TEST_F(QtDriverTest, TheFrameIsDrawnWhileTheProgramIsBusy)
     SetSystemPointer(SPTR_ARROW);
     // The program's own messages wait for its loop.
     EXPECT_TRUE(Received(WM_PAINT).empty());
+}
+
+namespace {
+
+// A frame of the test class, made visible as the program makes its main window.
+HWND MakeVisibleFrame(HWND* client)
+{
+    ULONG flags = 0x0000C8FF;
+    return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "QtTest", nullptr, 0, 0, 1, client);
+}
+
+// Where a frame stands in Qt's coordinates (from the top left) for the core's x, y, cx, cy.
+QRect OnScreen(LONG x, LONG y, LONG cx, LONG cy)
+{
+    return QRect(x, winsys::TheDriver().ScreenHeight() - (y + cy), cx, cy);
+}
+
+}  // namespace
+
+// A frame made visible is first shown where the program then places it; one the program
+// does not place shows as soon as the driver lets events through (the program busy, its
+// loop waiting, a message box coming up), at the system's geometry. Never first at the
+// system's geometry and then moved: the desktop would flash a screen-sized window.
+TEST_F(QtDriverTest, AFrameIsFirstShownOncePlacedOrWhenEventsGoThrough)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HWND frame, HWND client)> then;
+        QRect at;  // where the frame and its native window stand; empty: not checked
+    };
+    const Case cases[] = {
+        {"placed",
+         [](HWND frame, HWND) {
+             WinSetWindowPos(frame, NULLHANDLE, 40, 60, 300, 200, SWP_SIZE | SWP_MOVE);
+         },
+         OnScreen(40, 60, 300, 200)},
+        {"the program busy", [this](HWND, HWND) { WinDrawWhileBusy(hab_); }, QRect()},
+        {"the loop waiting",
+         [this](HWND frame, HWND) {
+             Drive({Until([frame] { return qtdriver::WidgetFor(frame)->isVisible(); })});
+         },
+         QRect()},
+        {"a message box",
+         [this](HWND frame, HWND client) {
+             bool shownFirst = false;
+             Drive({Until([] { return winsys::ActiveModal() != NULLHANDLE; }), Do([&] {
+                        shownFirst = qtdriver::WidgetFor(frame)->isVisible();
+                        auto* box =
+                            qobject_cast<QMessageBox*>(qtdriver::WidgetFor(winsys::ActiveModal()));
+                        ASSERT_NE(box, nullptr);
+                        box->button(QMessageBox::Ok)->click();
+                    })},
+                   [&] { WinMessageBox(HWND_DESKTOP, client, "text", "caption", 1, MB_OK); });
+             EXPECT_TRUE(shownFirst) << "the box's owner is on the screen when the box comes";
+         },
+         QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND client = NULLHANDLE;
+        const HWND frame = MakeVisibleFrame(&client);
+        ASSERT_NE(frame, NULLHANDLE);
+        QWidget* widget = qtdriver::WidgetFor(frame);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_FALSE(widget->isVisible()) << "shown before it was placed";
+        c.then(frame, client);
+        EXPECT_TRUE(widget->isVisible());
+        ASSERT_NE(widget->windowHandle(), nullptr);
+        if (!c.at.isEmpty()) {
+            EXPECT_EQ(widget->geometry(), c.at);
+            EXPECT_EQ(widget->windowHandle()->geometry(), c.at)
+                << "the native window made elsewhere";
+        }
+        WinDestroyWindow(frame);
+    }
+}
+
+// While the program is busy, a frame just shown is drawn at the first turn after the
+// desktop has exposed it, not a busy turn later; the program gets no message meanwhile.
+TEST_F(QtDriverTest, AFrameJustShownIsDrawnWhileTheProgramIsBusy)
+{
+    HWND client = NULLHANDLE;
+    const HWND frame = MakeVisibleFrame(&client);
+    ASSERT_NE(frame, NULLHANDLE);
+    WinSetWindowPos(frame, NULLHANDLE, 40, 60, 300, 200, SWP_SIZE | SWP_MOVE);
+    QWidget* menu = qtdriver::WidgetFor(WinWindowFromID(frame, FID_MENU));
+    QWidget* bar = qtdriver::WidgetFor(WinWindowFromID(frame, FID_VERTSCROLL));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(bar, nullptr);
+    PaintCounter menuPaints, barPaints;
+    menu->installEventFilter(&menuPaints);
+    bar->installEventFilter(&barPaints);
+    Forget();
+
+    SetSystemPointer(SPTR_WAIT);  // the next busy turn is a while away
+    WinDrawWhileBusy(hab_);
+    // The offscreen platform exposes a window as it is shown, so the first turn draws
+    // it; a display server exposes it in its own time, so there the turns go on until.
+    if (QGuiApplication::platformName() != "offscreen") {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (menuPaints.paints == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WinDrawWhileBusy(hab_);
+        }
+    }
+    EXPECT_GT(menuPaints.paints, 0);
+    EXPECT_GT(barPaints.paints, 0);
+    SetSystemPointer(SPTR_ARROW);
+    EXPECT_TRUE(Received().empty()) << Received().size() << " messages, the first "
+                                    << (Received().empty() ? 0 : Received()[0].msg);
+    WinDestroyWindow(frame);
 }
 
 // A read is done at once when the file's bytes are in memory and by the worker when they

@@ -1,10 +1,13 @@
 // The keyboard reaches the program whatever holds it inside the main window: the menu
 // bar after a pull-down closed with Escape or after Alt alone, and the main window again
-// after a dialog or a message box. Keys go where a desktop would send them: to the open
-// pull-down, else to the widget with Qt's keyboard focus.
+// after a dialog or a message box. From F10 and from Alt the arrows go through the bar's
+// items in its order, help item included, and Enter or Space chooses one. Keys go where
+// a desktop would send them: to the open pull-down, else to the widget with Qt's
+// keyboard focus.
 #include "tests/qt/qt_fixture.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -202,4 +205,108 @@ TEST_F(MenuKeys, ABoxOverATinyWindowInACornerStaysOnTheScreen)
                                      "19", 1, MB_OK);
           });
     EXPECT_EQ(result, MBID_OK);
+}
+
+// The roads through the menu bar by keyboard: the first key takes the bar (F10, or Alt
+// alone), the rest are given where a desktop gives them. Each ends with the item's
+// message or with none, and with no item highlighted and the keys back on the client.
+TEST_F(MenuKeys, FromF10AndFromAltTheArrowsReachEveryItemAndEnterOrSpaceChoosesIt)
+{
+    struct Road {
+        const char* keys;  // Qt's key names; the first is F10 or Alt
+        ULONG message;     // WM_COMMAND, WM_HELP, or 0 for none
+        USHORT command;    // of a WM_COMMAND
+    };
+    const Road roads[] = {
+        {"F10 Right Return", WM_COMMAND, CMD_EXIT},
+        {"F10 Right Space", WM_COMMAND, CMD_EXIT},
+        {"F10 Left Left Return", WM_COMMAND, CMD_EXIT},
+        {"F10 Right Right Return", WM_HELP, 0},
+        {"F10 Left Space", WM_HELP, 0},
+        {"F10 Down Return", WM_COMMAND, CMD_YEAR},
+        // Round the bar back to Options, whose pull-down opens again: its last item.
+        {"F10 Right Right Right Up Space", WM_COMMAND, CMD_ABOUT},
+        {"Alt Right Right Return", WM_HELP, 0},
+        {"Alt Right Space", WM_COMMAND, CMD_EXIT},
+        {"Alt Return Return", WM_COMMAND, CMD_YEAR},
+        {"Alt Left Left Left Down Down Return", WM_COMMAND, CMD_ABOUT},
+        {"F10 Right Escape", 0, 0},
+        {"F10 Escape Escape", 0, 0},
+        {"F10 Right F10", 0, 0},
+        {"F10 F10", 0, 0},
+        {"Alt Right Right Escape", 0, 0},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.keys);
+        std::vector<Qt::Key> keys;
+        for (const QString& name : QString::fromLatin1(road.keys).split(' '))
+            keys.push_back(name == "Alt" ? Qt::Key_Alt : QKeySequence(name)[0].key());
+        std::vector<Step> steps{Do([this, first = keys.front()] {
+                                    Forget();
+                                    if (first == Qt::Key_Alt)
+                                        QTest::keyClick(ClientWidget(), Qt::Key_Alt);
+                                    else
+                                        KeyToFocus(first);
+                                }),
+                                // The bar holds the main window's keyboard (an open
+                                // pull-down has it while it is open).
+                                Until([this] {
+                                    return Bar()->window()->focusWidget() == Bar() &&
+                                           Bar()->activeAction() != nullptr;
+                                })};
+        // Each key once the pull-down that the one before opened is on the screen, as a
+        // user sees it.
+        const auto pullDownShown = [] {
+            QWidget* popup = QApplication::activePopupWidget();
+            return popup == nullptr ||
+                   (popup->windowHandle() != nullptr && popup->windowHandle()->isExposed());
+        };
+        steps.push_back(Until(pullDownShown));
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            steps.push_back(Do([key = keys[i]] { KeyToFocus(key); }));
+            steps.push_back(Until(pullDownShown));
+        }
+        steps.push_back(Until([this] {
+            return QApplication::activePopupWidget() == nullptr &&
+                   Bar()->activeAction() == nullptr && ClientWidget()->hasFocus();
+        }));
+        steps.push_back(Do([&road] {
+            const auto commands = Commands();
+            const auto helps = Received(WM_HELP);
+            if (road.message == WM_COMMAND) {
+                EXPECT_EQ(commands, std::vector<USHORT>{road.command});
+                EXPECT_TRUE(helps.empty());
+            } else {
+                EXPECT_TRUE(commands.empty());
+                EXPECT_EQ(helps.size(), road.message == WM_HELP ? 1u : 0u);
+            }
+            // The bar's own keys never reach the program.
+            for (const Message& m : Received(WM_CHAR))
+                EXPECT_NE(USHORT(SHORT2FROMMP(m.mp2)), VK_ESC) << "an Escape reached the client";
+        }));
+        Drive(Script({steps}));
+    }
+}
+
+// A click in the window while the bar holds the keyboard ends the navigation: the keys
+// are the client's again and nothing stays highlighted.
+TEST_F(MenuKeys, AClickInTheWindowEndsTheBarsNavigation)
+{
+    Drive(Script({{Do([] { KeyToFocus(Qt::Key_F10); }), Until([this] {
+                       QWidget* popup = QApplication::activePopupWidget();
+                       return Bar()->window()->focusWidget() == Bar() &&
+                              Bar()->activeAction() != nullptr && popup != nullptr &&
+                              popup->windowHandle() != nullptr &&
+                              popup->windowHandle()->isExposed();
+                   }),
+                   Do([] { KeyToFocus(Qt::Key_Right); }), Do([this] {
+                       EXPECT_EQ(Bar()->activeAction(), Bar()->actions()[1]);
+                       QTest::mouseClick(ClientWidget(), Qt::LeftButton, {}, QPoint(20, 20));
+                   }),
+                   Until([this] { return ClientWidget()->hasFocus(); }), Do([this] {
+                       EXPECT_EQ(Bar()->activeAction(), nullptr);
+                       Forget();
+                       KeyToFocus(Qt::Key_N);
+                   }),
+                   Do([] { EXPECT_EQ(PressesOf('n'), 1); })}}));
 }

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <QToolButton>
 
 namespace {
 
@@ -346,18 +345,21 @@ TEST_F(QtDriverTest, ClickingTheArrowAndDraggingTheSliderGiveTheirCommands)
            })});
 }
 
-TEST_F(QtDriverTest, MenuItemsGiveCommandsAndTheHelpButtonGivesHelp)
+TEST_F(QtDriverTest, MenuItemsGiveCommandsAndTheHelpItemGivesHelp)
 {
     QMenuBar* bar = nullptr;
     QMenu* options = nullptr;
-    Drive({Do([&] {
+    Drive({Settled(), Do([&] {
                bar =
                    qobject_cast<QMenuBar*>(qtdriver::WidgetFor(WinWindowFromID(frame_, FID_MENU)));
                ASSERT_NE(bar, nullptr);
                const auto top = bar->actions();
-               ASSERT_EQ(top.size(), 2);
+               // Options, Exit, and the help item after its separator bar.
+               ASSERT_EQ(top.size(), 4);
                EXPECT_EQ(top[0]->text(), "&Options");
                EXPECT_EQ(top[1]->text(), "E&xit");
+               EXPECT_TRUE(top[2]->isSeparator());
+               EXPECT_EQ(top[3]->text(), "F1=Help");
                options = top[0]->menu();
                ASSERT_NE(options, nullptr);
                const auto items = options->actions();
@@ -383,16 +385,13 @@ TEST_F(QtDriverTest, MenuItemsGiveCommandsAndTheHelpButtonGivesHelp)
                ASSERT_EQ(commands.size(), 1u);
                EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), CMD_EXIT);
                Forget();
-               // In the bar's corner, a child of the frame (where assistive technology
-               // finds it).
-               ASSERT_NE(bar->cornerWidget(Qt::TopRightCorner), nullptr);
-               QToolButton* help = nullptr;
-               for (QToolButton* button : FrameWidget()->findChildren<QToolButton*>())
-                   if (button->text() == "F1=Help")
-                       help = button;
-               ASSERT_NE(help, nullptr);
-               EXPECT_TRUE(help->isVisible());
-               QTest::mouseClick(help, Qt::LeftButton);
+               // At the bar's right end, after the other items; a click on it gives help.
+               const QRect exit = bar->actionGeometry(bar->actions()[1]);
+               const QRect help = bar->actionGeometry(bar->actions()[3]);
+               EXPECT_GT(help.left(), exit.right());
+               EXPECT_GT(help.left(), bar->width() / 2);
+               EXPECT_GE(help.right(), bar->width() - 8);
+               QTest::mouseClick(bar, Qt::LeftButton, {}, help.center());
            }),
            Do([] {
                EXPECT_EQ(Received(WM_HELP).size(), 1u);

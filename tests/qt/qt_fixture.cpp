@@ -175,6 +175,8 @@ void QtDriverTest::Drive(std::vector<Step> steps, std::function<void()> body)
 
 std::vector<Message> QtDriverTest::Received(ULONG msg) { return talvo_test::OfKind(received, msg); }
 
+std::vector<Message> QtDriverTest::Received() { return received; }
+
 void QtDriverTest::Forget() { received.clear(); }
 
 HWND QtDriverTest::Bar(bool vertical) const

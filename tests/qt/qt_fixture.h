@@ -47,8 +47,10 @@ protected:
     // loop runs and ends after the last step.
     void Drive(std::vector<Step> steps, std::function<void()> body = {});
 
-    // The client's messages of one kind, in arrival order, and forgetting them.
+    // The client's messages of one kind, or all of them, in arrival order, and
+    // forgetting them.
     static std::vector<Message> Received(ULONG msg);
+    static std::vector<Message> Received();
     static void Forget();
 
     QWidget* FrameWidget() const { return qtdriver::WidgetFor(frame_); }

@@ -1,36 +1,26 @@
 #!/usr/bin/env bash
 # The folders of the sources are layers, and each may include only from the folders
-# below it that the table here names (its own files always). Every include names its
-# folder from the top of the tree ("catalogue/catalogue.h"), so a line shows the layer
-# it reaches into. Prints FILE:LINE for each include that breaks the order, names no
-# file from the top of the tree, or sits in a folder the table does not know; fails when
-# there is one.
+# below it that cmake/layers.txt names (its own files always); the build reads the same
+# table. Every include names its folder from the top of the tree
+# ("catalogue/catalogue.h"), so a line shows the layer it reaches into. Prints FILE:LINE
+# for each include that breaks the order, names no file from the top of the tree, or
+# sits in a folder the table does not know; fails when there is one.
 #
-#   layers.sh SOURCE_DIR
+#   layers.sh SOURCE_DIR     (the table is always this tree's own cmake/layers.txt)
 set -euo pipefail
+table=$(cd "$(dirname "$0")/../.." && pwd)/cmake/layers.txt
 top=${1:?usage: layers.sh SOURCE_DIR}
 cd "$top"
 set -f  # the table's "*" is no pattern
 
 # A folder, and the folders it may include from; "*" for anything in the tree. A file
 # belongs to the longest folder here that holds it.
-declare -A may=(
-  [escape]=""
-  [codepage]=""
-  [catalogue]="escape"
-  [platform/api]=""
-  [platform/core]="platform/api"
-  [platform/headless]="platform/core platform/api escape"
-  [platform/qt]="platform/core platform/api codepage"
-  [state]="platform/api"
-  [views]="state catalogue platform/api"
-  [dialogs]="state catalogue platform/api"
-  [app]="views dialogs state catalogue platform/api escape"
-  [tools]="catalogue codepage escape"
-  [tests]="*"
-  [bench]="*"
-  [fuzz]="*"
-)
+declare -A may=()
+while IFS=: read -r folder allowed; do
+  case "$folder" in ''|'#'*) continue ;; esac
+  may[$folder]=$(echo $allowed)
+done <"$table"
+[ ${#may[@]} -gt 0 ] || { echo "layers.sh: no layers in $table" >&2; exit 1; }
 
 # The table itself is an order: no folder reaches itself through others.
 order=$(for f in "${!may[@]}"; do
@@ -61,7 +51,7 @@ includes=0
 for f in "${sources[@]}"; do
   from=$(folder_of "$(dirname "$f")")
   if [ -z "$from" ]; then
-    echo "$f: in no folder of the table of layers (tests/structure/layers.sh)"
+    echo "$f: in no folder of the table of layers (cmake/layers.txt)"
     broken=$((broken + 1))
     continue
   fi

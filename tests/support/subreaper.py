@@ -21,6 +21,8 @@ import signal
 import sys
 import time
 
+import harness
+
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -91,6 +93,31 @@ def reap():
     return ended
 
 
+def gone_within(me, seconds, what=None):
+    """Reaps what ends until nothing is left below me or `seconds` have passed; what is
+    still left then. With `what`, says after two seconds what it waits for."""
+    started = time.monotonic()
+    left = {}
+
+    def none_left():
+        nonlocal what
+        reap()
+        left.clear()
+        left.update(descendants(me))
+        if left and what and time.monotonic() - started > 2:
+            print(f"subreaper: {what} has ended; waiting up to {seconds:g} s for what it started: "
+                  + ", ".join(f"{pid} {line[:60]}" for pid, line in left.items()), file=sys.stderr)
+            what = None
+        return not left
+
+    try:
+        harness.wait_until("the processes started to end", none_left, patience=seconds, interval=0.05)
+    except harness.Failure:
+        pass   # the caller names what is left
+    reap()
+    return left
+
+
 def main():
     grace, what, command = parse(sys.argv[1:])
     libc = ctypes.CDLL(None, use_errno=True)
@@ -133,19 +160,8 @@ def main():
 
     # What CMD started has a while to end by itself: a server told to stop may take time
     # on a loaded machine.
-    deadline = time.monotonic() + grace
-    told = time.monotonic() + 2
-    left = descendants(me)
-    while left and time.monotonic() < deadline:
-        time.sleep(0.05)
-        reap()
-        left = descendants(me)
-        if left and told and time.monotonic() > told:
-            print(f"subreaper: {what} has ended; waiting up to {grace:g} s for what it started: "
-                  + ", ".join(f"{pid} {line[:60]}" for pid, line in left.items()), file=sys.stderr)
-            told = None
+    left = gone_within(me, grace, what)
     if not left:
-        reap()
         sys.exit(status)
 
     print(f"subreaper: {len(left)} process(es) started by {what} still ran {grace:g} s after "
@@ -158,11 +174,7 @@ def main():
                 os.kill(pid, signum)
             except ProcessLookupError:
                 pass
-        until = time.monotonic() + wait
-        while left and time.monotonic() < until:
-            time.sleep(0.05)
-            reap()
-            left = descendants(me)
+        left = gone_within(me, wait)
         if not left:
             break
     reap()

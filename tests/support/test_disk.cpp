@@ -61,8 +61,24 @@ void TestDisk::Release()
 {
     std::unique_lock lock(mutex_);
     released_ = true;
-    for (const std::uint64_t unique : std::exchange(held_, {}))
-        Reply(unique, EIO);
+    for (const Held& read : std::exchange(held_, {})) {
+        if (fault_ == DiskFault::Hold)
+            Answer(read.unique, read.from, read.size, true);
+        else
+            Reply(read.unique, EIO);
+    }
+}
+
+// The file's bytes from `from`, `size` of them at most: up to the fault, so that the read
+// after it meets the fault, and nothing at or after it for a file that shrank; past it
+// (`whole`) once a held disk has been let go.
+void TestDisk::Answer(std::uint64_t unique, std::size_t from, std::size_t size, bool whole)
+{
+    const std::size_t last = whole ? bytes_.size() : std::max(faultFrom_, from);
+    std::size_t end = std::min<std::size_t>({from + size, bytes_.size(), last});
+    if (from > end)
+        from = end;
+    Reply(unique, 0, bytes_.data() + from, end - from);
 }
 
 void TestDisk::Reply(std::uint64_t unique, int error, const void* data, std::size_t size)
@@ -137,27 +153,23 @@ void TestDisk::Serve()
         }
         case FUSE_READ: {
             const auto* read = reinterpret_cast<const fuse_read_in*>(arg);
-            std::size_t from = read->offset;
-            if (from >= faultFrom_ && from < bytes_.size()) {
-                if (fault_ == DiskFault::Hang) {
-                    std::unique_lock lock(mutex_);
-                    if (!released_) {
-                        held_.push_back(in->unique);
-                        hung_.notify_all();
-                        break;
-                    }
-                }
-                if (fault_ != DiskFault::Shrink) {
-                    Reply(in->unique, EIO);
+            const std::size_t from = read->offset;
+            const bool atFault = from >= faultFrom_ && from < bytes_.size();
+            bool whole = false;  // the fault is over: a held disk let go
+            if (fault_ == DiskFault::Hang || fault_ == DiskFault::Hold) {
+                std::unique_lock lock(mutex_);
+                whole = fault_ == DiskFault::Hold && released_;
+                if (atFault && !released_) {
+                    held_.push_back({in->unique, from, read->size});
+                    hung_.notify_all();
                     break;
                 }
             }
-            // Up to the fault at most; nothing at or after it for a file that shrank.
-            std::size_t end = std::min<std::size_t>(
-                {from + read->size, bytes_.size(), std::max(faultFrom_, from)});
-            if (from > end)
-                from = end;
-            Reply(in->unique, 0, bytes_.data() + from, end - from);
+            if (atFault && !whole && fault_ != DiskFault::Shrink) {
+                Reply(in->unique, EIO);
+                break;
+            }
+            Answer(in->unique, from, read->size, whole);
             break;
         }
         case FUSE_FORGET:

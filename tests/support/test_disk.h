@@ -23,6 +23,7 @@ enum class DiskFault : std::uint8_t {
     Fail,    // EIO, as a failing disk's reads
     Shrink,  // nothing: the file ends there, although its size says more
     Hang,    // no answer until Release, then EIO
+    Hold,    // no answer until Release, then the file's bytes, as a slow disk's reads
 };
 
 class TestDisk {
@@ -34,9 +35,10 @@ public:
     // Mounts on dir and serves from a thread of its own until the process ends; false
     // (with why) when the system does not allow it.
     bool Mount(const std::string& dir, std::string& why);
-    // Hang: waits until a read hangs; false when none did before the deadline.
+    // Hang, Hold: waits until a read hangs; false when none did before the deadline.
     bool WaitForHang(std::chrono::seconds deadline);
-    // Hang: answers the reads that hang, and every later one there, with EIO.
+    // Hang: answers the reads that hang, and every later one there, with EIO. Hold:
+    // answers them, and every later one, with the file's bytes.
     void Release();
 
 private:
@@ -49,7 +51,12 @@ private:
     int fd_ = -1;
     std::mutex mutex_;
     std::condition_variable hung_;
-    std::vector<std::uint64_t> held_;  // reads that hang, unanswered
+    struct Held {
+        std::uint64_t unique;
+        std::size_t from, size;
+    };
+    void Answer(std::uint64_t unique, std::size_t from, std::size_t size, bool whole);
+    std::vector<Held> held_;  // reads that hang, unanswered
     bool released_ = false;
 };
 

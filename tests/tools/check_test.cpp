@@ -12,7 +12,9 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "tests/catalogue/test_support.h"
-#include "tools/check.h"
+#include "tools/command.h"
+#include "tools/input.h"
+#include "tools/status.h"
 
 using talvo_test::Game;
 using talvo_test::Lines;
@@ -267,6 +269,9 @@ TEST_F(TalvoCheck, CannotReadGivesTwoAndNamesTheFile)
         {{"--csv", "missing.dat"},
          "talvo-check: cannot read missing.dat: No such file or directory\n"},
         {{"--json", "."}, "talvo-check: cannot read .: it is a directory\n"},
+        {{"--csv", "--output", "x.dat"}, "talvo-check: --output goes with --from-csv"},
+        {{"--from-csv", "a.csv", "--output"}, "talvo-check: --output needs the file to write"},
+        {{"--from-csv", "a.csv", "--output="}, "talvo-check: --output needs the file to write"},
     };
     for (const Case& c : cases) {
         CheckRun run = Check(c.args);
@@ -656,6 +661,9 @@ TEST_F(TalvoCheck, FromCsvRefusesEachRowThatWouldNotLoadAsWritten)
          "scores)"},
         {",1988-01-01,Rose,\"Iowa,21,Auburn,17,",
          "a quoted cell is not closed: the file ends inside it"},
+        // A cell of 100 KB is not held to be measured: the row is refused by its length.
+        {",1988-01-01,Rose," + std::string(100000, 'x') + ",21,Auburn,17,",
+         "the row is longer than 65536 bytes, far more than a row of games needs"},
     };
     for (const Case& c : cases) {
         talvo_test::WriteBytes("games.csv", CSV_HEADER + good + c.row + "\n");
@@ -687,6 +695,55 @@ TEST_F(TalvoCheck, FromCsvRefusesEachRowThatWouldNotLoadAsWritten)
               "games.csv:52: refused: the team \"T101\" would be the 102nd: the viewer holds at "
               "most 100 teams\n"
               "talvo-check: nothing written: 2 rows of games.csv refused\n");
+}
+
+// A refusal names the line of the file where its row starts, as an editor counts lines:
+// a quoted cell may span lines, and a carriage return alone ends one too.
+TEST_F(TalvoCheck, FromCsvRefusalsNameTheLineOfTheFile)
+{
+    const std::string bad = ",1988-02-30,Rose,Iowa,21,Auburn,17,\n";
+    const std::string refusal = ": refused: the date \"1988-02-30\" is no calendar date\n";
+    struct Case {
+        const char* name;
+        std::string before;  // rows between the header and the refused row
+        long line;
+    } cases[] = {
+        {"one row a line", "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes\n", 3},
+        {"a cell over two lines", "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes,\"a\nnote\"\n", 4},
+        {"a cell over three lines, CRLF",
+         "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes,\"a\r\nlong\r\nnote\"\r\n", 5},
+        {"a carriage return alone", "1987,1988-01-01,Rose,Iowa,21,Auburn,17,yes,\"a\rnote\"\r", 4},
+        {"blank lines", "\n\n,,,,,,,\n", 5},
+    };
+    for (const Case& c : cases) {
+        talvo_test::WriteBytes("notes.csv",
+                               "season,date,bowl,winner,winner_score,loser,loser_score,"
+                               "played,notes\n" +
+                                   c.before + bad);
+        CheckRun run = Check({"--from-csv", "notes.csv"});
+        EXPECT_EQ(run.status, CHECK_REPORTED) << c.name;
+        EXPECT_EQ(run.err, "notes.csv:" + std::to_string(c.line) + refusal +
+                               "talvo-check: nothing written: 1 row of notes.csv refused\n")
+            << c.name;
+    }
+}
+
+// A data file may hold empty names, and an exported file must import to the same games.
+TEST_F(TalvoCheck, FromCsvTakesEmptyNamesAsTheDataFileDoes)
+{
+    const std::string games = Lines({
+        Game("", "01/01/88", "Michigan", "20", "USC", "17"),
+        Game("Rose", "01/02/88", "", "20", "Iowa", "17"),
+        Game("Sun", "01/01/89", "Iowa", "20", "", "17"),
+        Game("Sun", "01/01/90", "", "21", "", "17"),
+    });
+    CheckRun csv = CheckText(games, {"--csv"});
+    ASSERT_EQ(csv.status, CHECK_CLEAN) << csv.err;
+    EXPECT_THAT(csv.out, HasSubstr("\n1987,1988-01-01,,Michigan,20,USC,17,yes\n"));
+    talvo_test::WriteBytes("games.csv", csv.out);
+    CheckRun back = Check({"--from-csv", "games.csv"});
+    EXPECT_EQ(back.status, CHECK_CLEAN) << back.err;
+    EXPECT_EQ(back.out, games);
 }
 
 TEST_F(TalvoCheck, FromCsvWithoutItsHeaderCannotBeRead)
@@ -727,7 +784,8 @@ TEST(TalvoCheckHelp, HelpAndManualPageTellTheSameOptionsAndStatuses)
     EXPECT_EQ(run.status, CHECK_CLEAN);
     std::string manual = talvo_test::ReadBytes(TALVO_MANUAL_PAGE);
     ASSERT_FALSE(manual.empty());
-    for (const char* option : {"--dump", "--csv", "--json", "--from-csv", "--help", "--version"}) {
+    for (const char* option :
+         {"--dump", "--csv", "--json", "--from-csv", "--output", "--help", "--version"}) {
         EXPECT_THAT(run.out, HasSubstr(option));
         std::string roff;  // every hyphen escaped, as roff wants it in an option
         for (const char* c = option; *c != '\0'; ++c)
@@ -740,6 +798,10 @@ TEST(TalvoCheckHelp, HelpAndManualPageTellTheSameOptionsAndStatuses)
     for (const char* words : {"Every data line loads and nothing is warned",
                               "Something was reported or warned", "The file cannot be read"})
         EXPECT_THAT(manual, HasSubstr(words));
+    // The bound of standard input, as the program has it.
+    const std::string bound = std::to_string(STANDARD_INPUT_LIMIT >> 20) + " MiB";
+    EXPECT_THAT(run.out, HasSubstr(bound));
+    EXPECT_THAT(manual, HasSubstr(bound));
 }
 
 }  // namespace

@@ -20,9 +20,12 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
+from harness import check  # noqa: E402
+
 CHECK, BUNDLED = sys.argv[1], sys.argv[2]
 HEADER = ["season", "date", "bowl", "winner", "winner_score", "loser", "loser_score", "played"]
-failures = []
 
 
 def line(bowl, date, team1, score1, team2, score2):
@@ -33,8 +36,8 @@ def line(bowl, date, team1, score1, team2, score2):
 
 def run_bytes(*args):
     done = subprocess.run([CHECK, *args], capture_output=True)
-    if done.returncode != 0 or done.stderr:
-        failures.append(f"{args}: exit {done.returncode}, stderr {done.stderr!r}")
+    check(done.returncode == 0 and not done.stderr,
+          f"talvo-check {args}: exit 0 and nothing on standard error, not {done.returncode}, {done.stderr!r}")
     return done.stdout
 
 
@@ -57,9 +60,7 @@ def calendar_year(month, year):
 
 def read_csv(text):
     rows = list(csv.reader(io.StringIO(text, newline="")))
-    if not rows or rows[0] != HEADER:
-        failures.append(f"CSV header {rows[:1]}")
-        return []
+    check(rows and rows[0] == HEADER, f"the CSV's header is {HEADER}, not {rows[:1]}")
     return [tuple(r) for r in rows[1:]]
 
 
@@ -67,13 +68,10 @@ def json_as_csv_values(text):
     """The JSON objects as the CSV gives them: numbers as text, null as empty."""
     out = []
     for item in json.loads(text):
-        if list(item) != HEADER:
-            failures.append(f"JSON keys {list(item)}")
+        check(list(item) == HEADER, f"the JSON's keys are {HEADER}, not {list(item)}")
         for key in ("season", "winner_score", "loser_score"):
-            if item[key] is not None and type(item[key]) is not int:
-                failures.append(f"JSON {key} {item[key]!r} is no number")
-        if type(item["played"]) is not bool:
-            failures.append(f"JSON played {item['played']!r}")
+            check(item[key] is None or type(item[key]) is int, f"the JSON's {key} {item[key]!r} is a number")
+        check(type(item["played"]) is bool, f"the JSON's played {item['played']!r} is true or false")
         values = []
         for key in HEADER:
             v = item[key]
@@ -86,12 +84,9 @@ def json_as_csv_values(text):
 
 
 def compare(name, got, expected):
-    if got != expected:
-        failures.append(f"{name}: {len(got)} rows, {len(expected)} expected")
-        for g, e in zip(got, expected):
-            if g != e:
-                failures.append(f"  first difference: got {g}, expected {e}")
-                break
+    first = next(((g, e) for g, e in zip(got, expected) if g != e), None)
+    check(got == expected, f"{name}: {len(expected)} rows as expected; got {len(got)}"
+                           + (f", the first difference: got {first[0]}, expected {first[1]}" if first else ""))
 
 
 # The awkward cases.
@@ -114,12 +109,15 @@ expected = [
     ("1999", "2000-01-04", "Sugar", "Florida State", "46", "Virginia Tech", "29", "yes"),
     ("1999", "2000-02-29", "Fiesta", "Nebraska", "31", "Tennessee", "21", "yes"),
 ]
-with tempfile.TemporaryDirectory() as tmp:
-    path = os.path.join(tmp, "games with blanks.dat")
-    with open(path, "wb") as f:
-        f.write(fixture)
-    compare("fixture CSV", read_csv(run("--csv", path)), expected)
-    compare("fixture JSON", json_as_csv_values(run("--json", path)), expected)
+
+
+def awkward_cases():
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "games with blanks.dat")
+        with open(path, "wb") as f:
+            f.write(fixture)
+        compare("fixture CSV", read_csv(run("--csv", path)), expected)
+        compare("fixture JSON", json_as_csv_values(run("--json", path)), expected)
 
 
 # The bundled data, read here by its columns.
@@ -143,12 +141,13 @@ def bundled_games():
     return games
 
 
-games = bundled_games()
-if len(games) != 364:
-    failures.append(f"the bundled data holds {len(games)} games here, not 364")
-csv_rows = read_csv(run("--csv", BUNDLED))
-compare("bundled CSV", csv_rows, games)
-compare("bundled JSON", json_as_csv_values(run("--json", BUNDLED)), games)
+def bundled():
+    games = bundled_games()
+    check(len(games) == 364, f"the bundled data holds 364 games here, not {len(games)}")
+    csv_rows = read_csv(run("--csv", BUNDLED))
+    compare("bundled CSV", csv_rows, games)
+    compare("bundled JSON", json_as_csv_values(run("--json", BUNDLED)), games)
+    return games
 
 
 def file_games(data):
@@ -169,74 +168,79 @@ def check_written(name, data):
     each together and in calendar order, the winner first."""
     games = file_games(data)
     keys = [(g[0], g[1]) for g in games]
-    if keys != sorted(keys):
-        failures.append(f"{name}: the games are not in season and calendar order")
+    check(keys == sorted(keys), f"{name}: the games are in season and calendar order")
     for g in games:
-        if g[4] and g[6] and int(g[4]) < int(g[6]):
-            failures.append(f"{name}: the loser first in {g}")
+        check(not (g[4] and g[6] and int(g[4]) < int(g[6])), f"{name}: the winner first in {g}")
 
 
-with tempfile.TemporaryDirectory() as tmp:
-    def path(name):
-        return os.path.join(tmp, name)
+def written_back(games):
+    with tempfile.TemporaryDirectory() as tmp:
+        def path(name):
+            return os.path.join(tmp, name)
 
-    def write(name, data):
-        with open(path(name), "wb") as f:
-            f.write(data)
-        return path(name)
+        def write(name, data):
+            with open(path(name), "wb") as f:
+                f.write(data)
+            return path(name)
 
-    # The bundled data: its CSV, written back, loads to the same catalogue.
-    bundled_csv = run("--csv", BUNDLED)
-    back = run_bytes("--from-csv", write("bundled.csv", bundled_csv.encode("utf-8")))
-    write("bundled back.dat", back)
-    if run("--dump", path("bundled back.dat")) != run("--dump", BUNDLED):
-        failures.append("the bundled data written back from its CSV loads to another catalogue")
-    run(path("bundled back.dat"))  # checks clean: exit 0, nothing on stderr
-    check_written("the bundled data written back", back)
+        # The bundled data: its CSV, written back, loads to the same catalogue.
+        bundled_csv = run("--csv", BUNDLED)
+        back = run_bytes("--from-csv", write("bundled.csv", bundled_csv.encode("utf-8")))
+        write("bundled back.dat", back)
+        check(run("--dump", path("bundled back.dat")) == run("--dump", BUNDLED),
+              "the bundled data written back from its CSV loads to the same catalogue")
+        run(path("bundled back.dat"))  # checks clean: exit 0, nothing on stderr
+        check_written("the bundled data written back", back)
 
-    # An untidy file: a loser first, seasons out of order, January 2000 before December
-    # 1999, a tie, a game not played, names a spreadsheet would take for formulas and
-    # control characters. Written back, it holds the same games, in order.
-    untidy = b"".join([
-        line("Sugar", "01/04/00", "Virginia Tech", "29", "Florida State", "46"),
-        line("Sun", "12/31/99", "Oregon", "24", "Minnesota", "20"),
-        line("Rose", "01/01/88", "USC", "17", "Michigan State", "20"),
-        line("Tie", "12/27/86", "Tulane", "7", "Navy", "7"),
-        line("Gator", "12/31/87", "LSU", "30", "South Carolina", "13"),
-        line("Pinecrest", "12/30/89", "Eastvale", "", "Northmoor Tech", ""),
-        line("Caf\u00e9", "12/25/87", "=1+1", "3", "@SUM(A1)", "2"),
-        line("Aloha", "12/24/87", "-Minus", "9", "Esc\x1b[2J\x07\x7f", "8"),
-    ])
-    written = run_bytes("--from-csv", write("untidy.csv", run("--csv", write("untidy.dat", untidy)).encode("utf-8")))
-    check_written("the untidy file written back", written)
-    for row in csv.reader(io.StringIO(run("--csv", path("untidy.dat")), newline="")):
-        for cell in row:
-            if cell[:1] in ("=", "+", "-", "@", "\t", "\r") or any(ord(c) < 0x20 or ord(c) == 0x7F for c in cell):
-                failures.append(f"the CSV cell {cell!r} is not safe in a spreadsheet")
-    compare("the untidy file written back", sorted(read_csv(run("--csv", write("untidy back.dat", written)))),
-            sorted(read_csv(run("--csv", path("untidy.dat")))))
-    if len(file_games(written)) != 8:
-        failures.append(f"the untidy file written back holds {len(file_games(written))} games, not 8")
+        # An untidy file: a loser first, seasons out of order, January 2000 before December
+        # 1999, a tie, a game not played, names a spreadsheet would take for formulas and
+        # control characters. Written back, it holds the same games, in order.
+        untidy = b"".join([
+            line("Sugar", "01/04/00", "Virginia Tech", "29", "Florida State", "46"),
+            line("Sun", "12/31/99", "Oregon", "24", "Minnesota", "20"),
+            line("Rose", "01/01/88", "USC", "17", "Michigan State", "20"),
+            line("Tie", "12/27/86", "Tulane", "7", "Navy", "7"),
+            line("Gator", "12/31/87", "LSU", "30", "South Carolina", "13"),
+            line("Pinecrest", "12/30/89", "Eastvale", "", "Northmoor Tech", ""),
+            line("Caf\u00e9", "12/25/87", "=1+1", "3", "@SUM(A1)", "2"),
+            line("Aloha", "12/24/87", "-Minus", "9", "Esc\x1b[2J\x07\x7f", "8"),
+        ])
+        written = run_bytes("--from-csv", write("untidy.csv", run("--csv", write("untidy.dat", untidy)).encode("utf-8")))
+        check_written("the untidy file written back", written)
+        for row in csv.reader(io.StringIO(run("--csv", path("untidy.dat")), newline="")):
+            for cell in row:
+                check(cell[:1] not in ("=", "+", "-", "@", "\t", "\r")
+                      and not any(ord(c) < 0x20 or ord(c) == 0x7F for c in cell),
+                      f"the CSV cell {cell!r} is safe in a spreadsheet")
+        compare("the untidy file written back", sorted(read_csv(run("--csv", write("untidy back.dat", written)))),
+                sorted(read_csv(run("--csv", path("untidy.dat")))))
+        check(len(file_games(written)) == 8,
+              f"the untidy file written back holds 8 games, not {len(file_games(written))}")
 
-    # A spreadsheet's edit of the bundled CSV: a game added in the middle (a new bowl, a
-    # new team against one without a game that season), every cell quoted, CRLF line
-    # ends, a byte-order mark.
-    rows = list(csv.reader(io.StringIO(bundled_csv, newline="")))
-    busy = {(r[0], t) for r in rows[1:] for t in (r[3], r[5])}
-    free = sorted({r[3] for r in rows[1:] if ("1990", r[3]) not in busy})[0]
-    added = ["1990", "1990-12-15", "Pinecrest", "Northmoor Tech", "24", free, "21", "yes"]
-    rows.insert(len(rows) // 2, added)
-    out = io.StringIO(newline="")
-    csv.writer(out, quoting=csv.QUOTE_ALL, lineterminator="\r\n").writerows(rows)
-    edited = run_bytes("--from-csv", write("edited.csv", out.getvalue().encode("utf-8-sig")))
-    run(write("edited.dat", edited))  # checks clean
-    edited_rows = read_csv(run("--csv", path("edited.dat")))
-    if tuple(added) not in edited_rows or len(edited_rows) != len(games) + 1:
-        failures.append(f"the edited CSV gives {len(edited_rows)} games, the added one "
-                        f"{'among them' if tuple(added) in edited_rows else 'missing'}")
+        # A spreadsheet's edit of the bundled CSV: a game added in the middle (a new bowl, a
+        # new team against one without a game that season), every cell quoted, CRLF line
+        # ends, a byte-order mark.
+        rows = list(csv.reader(io.StringIO(bundled_csv, newline="")))
+        busy = {(r[0], t) for r in rows[1:] for t in (r[3], r[5])}
+        free = sorted({r[3] for r in rows[1:] if ("1990", r[3]) not in busy})[0]
+        added = ["1990", "1990-12-15", "Pinecrest", "Northmoor Tech", "24", free, "21", "yes"]
+        rows.insert(len(rows) // 2, added)
+        out = io.StringIO(newline="")
+        csv.writer(out, quoting=csv.QUOTE_ALL, lineterminator="\r\n").writerows(rows)
+        edited = run_bytes("--from-csv", write("edited.csv", out.getvalue().encode("utf-8-sig")))
+        run(write("edited.dat", edited))  # checks clean
+        edited_rows = read_csv(run("--csv", path("edited.dat")))
+        check(tuple(added) in edited_rows and len(edited_rows) == len(games) + 1,
+              f"the edited CSV gives {len(games) + 1} games with the added one; it gives {len(edited_rows)}, the "
+              f"added one {'among them' if tuple(added) in edited_rows else 'missing'}")
+    return edited_rows
+def main():
+    awkward_cases()
+    games = bundled()
+    edited_rows = written_back(games)
+    print(f"fixture: {len(expected)} games; bundled data: {len(games)} rows plus the header, the same as read by "
+          f"columns; written back from CSV: the bundled data, the untidy file and the spreadsheet's edit "
+          f"({len(edited_rows)} games)")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print(f"fixture: {len(expected)} games; bundled data: {len(csv_rows)} rows plus the header, the same as read by columns;"
-      f" written back from CSV: the bundled data, the untidy file and the spreadsheet's edit ({len(edited_rows)} games)")
+
+harness.run(main)

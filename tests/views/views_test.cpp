@@ -1099,8 +1099,7 @@ INSTANTIATE_TEST_SUITE_P(
         LongPageCase{"team", VIEW_TEAM, 300, 0, 0, false, false},
         LongPageCase{"team_scrolled", VIEW_TEAM, 300, 6, 40, false, false},
         LongPageCase{"team_partly_invalid", VIEW_TEAM, 300, 0, 0, true, false},
-        LongPageCase{"team_window_taller_than_the_page", VIEW_TEAM, 900, 0, 0, false, false}),
-    [](const ::testing::TestParamInfo<LongPageCase>& info) { return info.param.name; });
+        LongPageCase{"team_window_taller_than_the_page", VIEW_TEAM, 900, 0, 0, false, false}));
 
 TEST(PickTable, ReservedZeroFilledAndEmptiedOnASecondReservation)
 {

@@ -1,0 +1,19 @@
+// Descriptors 0, 1 and 2 as a program expects to find them. A launcher may start a
+// program with some of them closed; the next file or socket opened would then get that
+// number, and a message meant for standard error, say, would be written into it.
+#pragma once
+
+#include <cstdio>
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (reading on 0,
+// writing on 1 and 2), so that what is written there is dropped and nothing opened
+// later gets one of them. To be called first in main, before anything opens a file.
+// Returns the descriptors that were closed, bit k for descriptor k, or -1 when one of
+// them could not be opened (errno says why).
+int OpenStandardDescriptors();
+
+// A stream for the program's output where standard output was closed: each write fails
+// with EBADF, as it did on the closed descriptor, so that the output's loss is told
+// rather than taken for success while /dev/null stands in for it. Null when it cannot
+// be made (no memory).
+std::FILE* OpenClosedOutput();
