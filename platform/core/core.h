@@ -95,7 +95,8 @@ struct Window {
     std::vector<DrawOp> drawing;
 
     // Client windows: the keyboard focus on a link of the last paint (a tagged text),
-    // counted among the links in drawing order, or -1 (links.cpp).
+    // counted among the links in drawing order and then the texts below them, or -1
+    // (links.cpp).
     int linkFocus = -1;
     int revealSteps = 0;  // scroll commands left to bring the focused link into view
     POINTL revealFrom{};  // where the focused link stood when the last were sent
@@ -198,7 +199,8 @@ RECTL TextBox(const Window& window, const DrawOp& text);
 // The point a double-click on a link is given at: inside the part of its box above the
 // baseline, where the program's own place for it lies.
 POINTL LinkPoint(const Window& window, const DrawOp& text);
-// The drawn text of the link that has the keyboard focus, or nullptr.
+// The drawn text that has the keyboard focus, or nullptr: a link, or a text drawn below
+// every link (untagged: it opens nothing), which Tab reaches after the links.
 const DrawOp* FocusedLink(const Window& window);
 
 // A client window's last paint as a reader takes it (ReadPage): its texts (those not

@@ -2,11 +2,16 @@
 // the program marks as places a double-click opens. Default processing lets the keyboard
 // reach them: Tab and Shift+Tab move a focus through them in drawing order, scrolling
 // the page until the focused text is in view; Enter double-clicks it; Escape drops the
-// focus. A new page (other texts than before), or a scroll command of the user's own,
-// drops it too. Without a Tab nothing here happens.
+// focus. After the links Tab reaches what the page says below them (the texts drawn
+// lower than every link, such as a team's record), so that the keyboard and a reader
+// get there without reading the whole page; Enter opens nothing there. A new page
+// (other texts than before), or a scroll command of the user's own, drops the focus
+// too. Without a Tab nothing here happens.
 #include "platform/core/core_internal.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace winsys;
 using namespace winsys::detail;
@@ -22,6 +27,35 @@ int LinkCount(const Window& w)
 {
     return int(std::count_if(w.drawing.begin(), w.drawing.end(), IsLink));
 }
+
+bool Blank(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// The texts below every link, top to bottom, each line left to right; none on a page
+// without links.
+std::vector<const DrawOp*> ClosingTexts(const Window& w)
+{
+    std::vector<const DrawOp*> closing;
+    const auto link = std::find_if(w.drawing.begin(), w.drawing.end(), IsLink);
+    if (link == w.drawing.end())
+        return closing;
+    LONG lowest = link->from.y;
+    for (const DrawOp& op : w.drawing)
+        if (IsLink(op))
+            lowest = std::min(lowest, op.from.y);
+    for (const DrawOp& op : w.drawing)
+        if (op.type == DrawOp::Type::Text && op.tag == 0 && op.from.y < lowest && !Blank(op.text))
+            closing.push_back(&op);
+    std::stable_sort(closing.begin(), closing.end(), [](const DrawOp* a, const DrawOp* b) {
+        return a->from.y != b->from.y ? a->from.y > b->from.y : a->from.x < b->from.x;
+    });
+    return closing;
+}
+
+// Where Tab stops: the links, then the closing texts.
+int StopCount(const Window& w) { return LinkCount(w) + int(ClosingTexts(w).size()); }
 
 // Two records show the same page when they drew the same texts, with the same tags, in
 // the same order; where they stand may differ (the page was scrolled).
@@ -120,7 +154,9 @@ const DrawOp* FocusedLink(const Window& window)
     for (const DrawOp& op : window.drawing)
         if (IsLink(op) && link++ == window.linkFocus)
             return &op;
-    return nullptr;
+    const std::vector<const DrawOp*> closing = ClosingTexts(window);
+    const std::size_t at = std::size_t(window.linkFocus - link);
+    return at < closing.size() ? closing[at] : nullptr;
 }
 
 }  // namespace winsys
@@ -137,7 +173,7 @@ MRESULT LinkKey(HWND hwnd, MPARAM mp1, MPARAM mp2)
     switch (key) {
     case VK_TAB:
     case VK_BACKTAB: {
-        const int count = LinkCount(*w);
+        const int count = StopCount(*w);
         if (count == 0)
             return FALSE;
         const bool back = key == VK_BACKTAB || (flags & KC_SHIFT);
@@ -153,7 +189,7 @@ MRESULT LinkKey(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case VK_NEWLINE:
     case VK_ENTER: {
         const DrawOp* op = FocusedLink(*w);
-        if (op == nullptr)
+        if (op == nullptr || !IsLink(*op))
             return FALSE;
         const POINTL p = LinkPoint(*w, *op);
         Post(hwnd, WM_BUTTON1DBLCLK, MPFROM2SHORT(SHORT(p.x), SHORT(p.y)), 0);
@@ -172,7 +208,7 @@ void LinksPainted(Window& w, const std::vector<DrawOp>& before)
 {
     if (w.linkFocus < 0)
         return;
-    if (!SamePage(before, w.drawing) || w.linkFocus >= LinkCount(w)) {
+    if (!SamePage(before, w.drawing) || w.linkFocus >= StopCount(w)) {
         SetLinkFocus(w, -1);
         return;
     }

@@ -1,7 +1,9 @@
 // What assistive technology reads of the client windows: each client widget is a pane
 // named after its view, holding the page its last paint drew as text, one line a drawn
 // line, and as a table of its rows, the tagged texts links whose action double-clicks
-// them; and what it reads of the frame's menu items. Internal to the Qt driver.
+// them (qtaccessible.cpp, the objects in qtpageaccessible.h); and what it reads of the
+// frame's menu items (qtmenuaccessible.cpp) and of the dialogs (qtdialogaccessible.cpp).
+// Internal to the Qt driver.
 #pragma once
 
 #include "platform/core/core.h"
@@ -14,6 +16,9 @@ namespace qtdriver {
 
 // Makes the client widgets' interfaces: called before each client widget is shown.
 void InstallClientAccessibility();
+// Makes the interfaces of the dialogs, their entry fields and their static texts
+// (qtdialogaccessible.cpp): called before each dialog is shown.
+void InstallDialogAccessibility();
 
 // A menu item of a frame's menu bar (or the bar's pull-down) for assistive technology:
 // its name without the mnemonic mark and the key name shown, and as its key binding its

@@ -17,9 +17,7 @@
 #include <string>
 
 namespace qtdriver {
-namespace {
 
-// The frame window a child belongs to, and one of its scroll bars.
 HWND FrameBar(HWND frame, bool vertical)
 {
     const winsys::Window* f = winsys::Find(frame);
@@ -32,8 +30,6 @@ HWND FrameBar(HWND frame, bool vertical)
     }
     return NULLHANDLE;
 }
-
-}  // namespace
 
 ClientWidget::ClientWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd)
 {

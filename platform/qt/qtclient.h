@@ -18,6 +18,9 @@ class QPainter;
 
 namespace qtdriver {
 
+// One of a frame's scroll bars, or NULLHANDLE.
+HWND FrameBar(HWND frame, bool vertical);
+
 // A client window: shows the drawing record of its last paint.
 class ClientWidget : public QWidget {
 public:

@@ -1,6 +1,7 @@
 // Dialogs and their controls: the dialog window, static texts, icons and background
 // rectangles, entry fields, list boxes and push buttons, and what they show.
 #include "platform/qt/qtdialog.h"
+#include "platform/qt/qtaccessible.h"
 #include "platform/qt/qtinternal.h"
 
 #include <QCloseEvent>
@@ -173,6 +174,7 @@ DialogWidget::DialogWidget(HWND hwnd, bool titleBar, bool systemMenu, QWidget* p
       titleBar_(titleBar)
 {
     SetHandle(this, hwnd);
+    InstallDialogAccessibility();
     setWindowModality(Qt::ApplicationModal);
     setSizeGripEnabled(false);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -194,6 +194,21 @@ void MenuBarWidget::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        // A modifier pressed alone ends nothing: Alt alone leaves the bar on its release,
+        // and a screen reader may hand on the press of the Alt that took the bar after
+        // its release (see eventFilter).
+        QMenuBar::keyPressEvent(event);
+        event->accept();
+        return;
+    default:
+        break;
+    }
     QMenuBar::keyPressEvent(event);
     if (event->isAccepted()) {
         GiveBackWhenDone();
@@ -204,6 +219,20 @@ void MenuBarWidget::keyPressEvent(QKeyEvent* event)
     if (MapKey(*event, k))
         winsys::input::Key(k.flags, k.repeat, k.scan, k.character, k.virtualKey);
     event->accept();
+}
+
+bool MenuBarWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the keyboard's own release of Alt takes or leaves the bar. A screen reader
+    // looks at each key before the program gets it and then hands on a copy; on a slow
+    // machine the copies of Alt's press and release come after the release itself, and
+    // would leave the bar that the release had just taken.
+    if (event->type() == QEvent::KeyRelease && !event->spontaneous()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Alt || key == Qt::Key_Meta)
+            return false;
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 void MenuBarWidget::focusOutEvent(QFocusEvent* event)

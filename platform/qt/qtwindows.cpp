@@ -323,8 +323,7 @@ void QtDriver::ShowText(const Window& w)
     case WindowKind::MessageBox: {
         auto* box = static_cast<QMessageBox*>(widget);
         box->setWindowTitle(FromCp850(w.caption));
-        box->setText(text);
-        box->setAccessibleDescription(text);  // read with the caption when it comes up
+        box->setText(text);  // a reader reads the box's text with its caption
         break;
     }
     case WindowKind::Static:

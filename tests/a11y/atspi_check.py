@@ -9,14 +9,13 @@ WORKDIR/talvo.log), so that the viewer learns of the listeners when it starts. A
 it closes the viewer through its Exit menu item: it must end normally. Every check that
 fails ends the run with status 1 and says what was expected and what the tree held.
 
-Every wait is for a state or an event, with a deadline meant for a loaded machine
-running the sanitizer build; a wait that fails says what it waited for and what it saw
-last.
+Every wait is for a state or an event (tests/support/harness.py: one patience, meant for
+a loaded machine running the sanitizer build); a wait that fails says what it waited for
+and what it saw last.
 """
 import os
 import subprocess
 import sys
-import time
 
 import warnings
 
@@ -25,22 +24,16 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
+from harness import Failure, check  # noqa: E402,F401  (Failure: for the Orca check too)
+
 # Atspi 2.46 calls its action-name getter deprecated and offers no other.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
-# How long a wait may take, and how long one call to the viewer over the bus may take
-# (libatspi's own default is 0.8 s, too short for a busy sanitizer build).
-TIMEOUT = 90.0
+# How long one call to the viewer over the bus may take (libatspi's own default is
+# 0.8 s, too short for a busy sanitizer build).
 CALL_TIMEOUT_MS = 60000
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def pump():
@@ -50,29 +43,17 @@ def pump():
         pass
 
 
-def wait_for(what, probe, timeout=TIMEOUT, seen=None):
-    """Polls probe() until it gives something true; that is the result. The probe runs
-    once more after the deadline before the wait fails; seen() describes, for the
-    failure, what there was instead."""
-    end = time.monotonic() + timeout
-    while True:
-        late = time.monotonic() > end
-        pump()
+def wait_for(what, probe, seen=None):
+    """The harness's wait, with the bus's events pumped before each look and a call to
+    the viewer that fails meaning "not yet"; seen() describes, for the failure, what
+    there was instead."""
+    def described(_last):
         try:
-            value = probe()
-        except GLib.Error:
-            value = None
-        if value:
-            return value
-        if late:
-            message = "waited %g s for %s" % (timeout, what)
-            if seen is not None:
-                try:
-                    message += "; saw " + seen()
-                except GLib.Error as e:
-                    message += "; could not read what there was: %s" % e.message
-            raise Failure(message)
-        time.sleep(0.1)
+            return seen()
+        except GLib.Error as e:
+            return "(could not read what there was: %s)" % e.message
+    return harness.wait_until(what, probe, seen=described if seen is not None else None,
+                              errors=(GLib.Error,), pump=pump)
 
 
 def walk(node):
@@ -113,11 +94,11 @@ def describe(nodes):
 
 
 # ------------------------------------------------------------------ the data file
-def season_rows(datafile, season):
-    """The year view's rows for a season, as the viewer draws them: date, bowl, the
-    winner first (the second team leads only with the higher score), both scores or
-    "vs" for a game without a score."""
-    rows = []
+def games_of(datafile):
+    """The data file's games in file order, as the viewer reads them: bowl, date, the
+    season (January and February count to the year before; the year 00 in them is
+    2000), both teams and their scores (blank: 0)."""
+    games = []
     with open(datafile, encoding="cp850") as f:
         for line in f:
             line = line.rstrip("\r\n")
@@ -125,21 +106,29 @@ def season_rows(datafile, season):
                 continue
             date = line[16:24]
             month, _, year = date.split("/")
-            start = 1999 if int(year) == 0 and int(month) < 3 else 1900 + int(year) - (1 if int(month) < 3 else 0)
-            if start != season:
-                continue
-            bowl = line[0:16].strip()
-            team1, team2 = line[25:41].strip(), line[45:61].strip()
-            score1 = int(line[42:44].strip() or 0)
-            score2 = int(line[62:64].strip() or 0)
-            if score1 < score2:
-                lead, other = (team2, score2), (team1, score1)
-            else:
-                lead, other = (team1, score1), (team2, score2)
-            if score1 == 0 and score2 == 0:
-                rows.append([date, bowl, lead[0], other[0], "vs"])
-            else:
-                rows.append([date, bowl, lead[0], other[0], str(lead[1]), str(other[1])])
+            season = (1999 if int(year) == 0 and int(month) < 3
+                      else 1900 + int(year) - (1 if int(month) < 3 else 0))
+            games.append({"bowl": line[0:16].strip(), "date": date, "season": season,
+                          "team1": line[25:41].strip(), "score1": int(line[42:44].strip() or 0),
+                          "team2": line[45:61].strip(), "score2": int(line[62:64].strip() or 0)})
+    return games
+
+
+def season_rows(datafile, season):
+    """The year view's rows for a season, as the viewer draws them: date, bowl, the
+    winner first (the second team leads only with the higher score), both scores or
+    "vs" for a game without a score."""
+    rows = []
+    for g in games_of(datafile):
+        if g["season"] != season:
+            continue
+        lead, other = (g["team1"], g["score1"]), (g["team2"], g["score2"])
+        if g["score1"] < g["score2"]:
+            lead, other = other, lead
+        if g["score1"] == 0 and g["score2"] == 0:
+            rows.append([g["date"], g["bowl"], lead[0], other[0], "vs"])
+        else:
+            rows.append([g["date"], g["bowl"], lead[0], other[0], str(lead[1]), str(other[1])])
     return rows
 
 
@@ -279,21 +268,23 @@ F10 = 0xFFC7
 
 
 def tab_to(page, events, wanted, most=60):
-    """Presses Tab until the link it focuses is one `wanted` takes; its name."""
+    """Presses Tab until the text it focuses is one `wanted` takes; its name. Tab
+    reaches the links and then what the page says below them (a label)."""
     for _ in range(most):
         events.clear()
         key(TAB)
-        events.wait("a link of the page to take the focus",
-                    lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] == "link",
+        events.wait("a text of the page to take the focus",
+                    lambda e: e[0] == "object:state-changed:focused" and e[1] == 1 and e[3] in ("link", "label"),
                     state=lambda: "the focused objects %r" % [
                         t.get_name() for t in walk(page) if t != page and t.get_state_set().contains(Atspi.StateType.FOCUSED)])
         focused = [t for t in walk(page) if t.get_state_set().contains(Atspi.StateType.FOCUSED)
                    and t != page]
         check(len(focused) == 1, "after Tab, %d texts of the page have the focus" % len(focused))
-        check(focused[0].get_role_name() == "link", "Tab focused %r" % focused[0].get_name())
+        check(focused[0].get_role_name() in ("link", "label"), "Tab focused the %s %r" % (
+            focused[0].get_role_name(), focused[0].get_name()))
         if wanted(focused[0]):
             return focused[0].get_name()
-    raise Failure("Tab never reached the link wanted")
+    raise Failure("Tab never reached the text wanted")
 
 
 def open_year_dialog(frame):
@@ -483,10 +474,8 @@ def close(frame, program, workdir):
     exits = [n for n in walk(frame) if n.get_role_name() == "menu item" and n.get_name() == "Exit"]
     check(exits, "no menu item named 'Exit'")
     press(exits[0])
-    end = time.monotonic() + TIMEOUT
-    while program.poll() is None and time.monotonic() < end:
-        time.sleep(0.1)
-    check(program.poll() is not None, "the viewer still runs %g s after Exit" % TIMEOUT)
+    harness.wait_until("the viewer to end after Exit", lambda: program.poll() is not None,
+                       seen=lambda _: "it still runs")
     check(program.returncode == 0, "the viewer ended with status %d after Exit" % program.returncode)
     with open(os.path.join(workdir, "talvo.log"), errors="replace") as f:
         out = f.read()
@@ -552,13 +541,19 @@ def run(program, datafile, workdir, events):
     subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvo$", "windowfocus"], check=True)
     check_menu_keys(page, events)
     print("atspi: F10 and the arrows named each item of the menu bar as it was reached")
-    bowl = tab_to(page, events, lambda t: t.get_name() != team and not t.get_name()[:4].isdigit())
+    record = tab_to(page, events, lambda t: t.get_role_name() == "label")
+    check(record == table.get_description(), "Tab reached %r after the links, not the record %r"
+          % (record, table.get_description()))
+    bowl = tab_to(page, events, lambda t: t.get_role_name() == "link" and t.get_name() != team
+                  and not t.get_name()[:4].isdigit())
     key(RETURN)
     page = page_named(app, bowl + " Bowl results")
-    year = tab_to(page, events, lambda t: t.get_name().endswith(":"))
+    # A season is named without the colon the bowl view draws after it.
+    year = tab_to(page, events, lambda t: t.get_name().isdigit())
     key(RETURN)
-    page_named(app, year[:4] + " season")
-    print("atspi: Tab and Enter went on to the %r bowl and to %s" % (bowl, year[:4]))
+    page_named(app, year + " season")
+    print("atspi: Tab reached %r after the links; Tab and Enter went on to the %r bowl and to %s"
+          % (record, bowl, year))
 
     # A season without games: the message box is read with its caption and text.
     choose_year(app, frame, "2005")
@@ -574,12 +569,7 @@ def run(program, datafile, workdir, events):
     check(page_lines(page) == ["Talvorama"] and page.get_child_count() == 0,
           "the title screen reads %r with %d children" % (page_lines(page), page.get_child_count()))
     close(frame, program, workdir)
-    print("atspi: all checks passed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print("atspi: FAILED: %s" % failure, file=sys.stderr)
-        sys.exit(1)
+    harness.run(main)

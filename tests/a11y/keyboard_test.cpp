@@ -240,6 +240,35 @@ TEST_F(LinkKeysTest, FocusedNameIsScrolledIntoView)
     EXPECT_EQ(walked, LINKS_1987);
 }
 
+TEST_F(LinkKeysTest, AfterTheLinksTabReachesTheRecordBelowThemScrolledInWhichOpensNothing)
+{
+    // Five lines show: Iowa's record lies below them.
+    const Size frame = FrameFor(240, 80);
+    headless::Resize(frame.cx, frame.cy);
+    ShowTeam("Iowa");
+    const std::vector<std::string> stops = {"1981", "Rose", "Washington",        "1985",
+                                            "Rose", "UCLA", "Bowl Record: 0-2-0"};
+    std::vector<std::string> walked;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        headless::Tab();
+        At([&] { walked.push_back(headless::FocusedLinkText()); });
+    }
+    At([] { EXPECT_TRUE(FocusedLinkInside()) << "scrollLine " << scrollLine; });
+    headless::Enter();
+    At([] {
+        EXPECT_EQ(viewMode, VIEW_TEAM);
+        EXPECT_STREQ(teamText, "Iowa");
+        EXPECT_EQ(headless::FocusedLinkText(), "Bowl Record: 0-2-0");
+    });
+    headless::Tab();  // round to the first link
+    At([] { EXPECT_EQ(headless::FocusedLinkText(), "1981"); });
+    headless::Escape();
+    headless::BackTab();  // from no focus: the last stop
+    At([] { EXPECT_EQ(headless::FocusedLinkText(), "Bowl Record: 0-2-0"); });
+    Run();
+    EXPECT_EQ(walked, stops);
+}
+
 TEST_F(LinkKeysTest, EscapeANewViewAndTheUsersOwnScrollingDropTheFocus)
 {
     struct Case {

@@ -4,8 +4,10 @@
 # accessibility bus, its own runtime folder and home, and speech-dispatcher speaking
 # into a file (an output module that writes each message). orca_check.py presses the
 # keys (xdotool) and checks what was spoken.
-#   orca_test.sh TALVO DATAFILE
-# Exits 77 (skipped) only when Orca cannot start; a missing package is a failure.
+#   orca_test.sh TALVO DATAFILE [PART]
+# PART is what orca_check.py hears: "reader" (the default: dialogs, views, review and
+# reading on) or "menu bar". Exits 77 (skipped) only when Orca cannot start; a missing
+# package is a failure.
 #
 # Orca refuses to start while another Orca of the same user runs anywhere on the machine
 # (it looks for one by process name). So that another Orca (a desktop's, another run's)
@@ -18,17 +20,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = "--inside" ]; then
   # On the display, inside the D-Bus session.
   shift
-  talvo=$1 datafile=$2 work=$3
+  talvo=$1 datafile=$2 work=$3 part=$4
   export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
   export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
   mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$work/logs"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   spoken=$work/spoken.txt
   : >"$spoken"
-  # Every message the reader speaks is written to the file, one line each, and counts as
-  # spoken when that is done; there is no sound device here (ALSA's null device).
+  # Every message the reader speaks is written to the file, one line each, and is then
+  # said for a moment, as a voice takes a moment (the end of a message that the speech
+  # server reports at once, Orca's speech client drops: it registers for the end only
+  # once the message is queued, as its source says; Say All, which waits for the end of
+  # each line, then stops). There is no sound device here (ALSA's null device). The
+  # speech server logs the events it sends, for the check to show where that went wrong.
   cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<EOF
-LogLevel 3
+LogLevel 5
 LogDir "$work/logs"
 AudioOutputMethod "alsa"
 AudioALSADevice "null"
@@ -36,7 +42,7 @@ AddModule "capture" "sd_generic" "capture.conf"
 DefaultModule capture
 EOF
   cat >"$XDG_CONFIG_HOME/speech-dispatcher/modules/capture.conf" <<EOF
-GenericExecuteSynth "printf '%s\\\\n' \\"\$DATA\\" >> $spoken"
+GenericExecuteSynth "printf '%s\\\\n' \\"\$DATA\\" >> $spoken; sleep 0.05"
 GenericLanguage "en" "en" "utf-8"
 AddVoice "en" "MALE1" "en"
 EOF
@@ -101,17 +107,20 @@ EOF
     cat "$work/logs/speechd.out" "$work/logs"/*.log >&2 2>/dev/null || true
     exit 1
   }
-  # Orca with its default settings; there is no braille display here. Outside a process
-  # namespace of its own, Orca starts only while no other Orca of this user runs: it is
-  # started again once that one has ended (five tries, each after up to a minute's wait).
+  # Orca with its default settings; there is no braille display here. Its debug log goes
+  # to a terminal of its own (script), which makes Orca write it line by line: the check
+  # reads in it what Orca did as it does it. Outside a process namespace of its own, Orca
+  # starts only while no other Orca of this user runs: it is started again once that one
+  # has ended (five tries, each after up to a minute's wait).
   started=no
   for _ in $(seq 1 5); do
     for _ in $(seq 1 600); do
       pgrep -u "$(id -u)" -x orca >/dev/null || break
       sleep 0.1
     done
-    orca --disable braille --disable braille-monitor --debug-file="$work/orca.log" \
-      >"$work/logs/orca.out" 2>&1 &
+    script --quiet --flush --return \
+      --command "orca --disable braille --disable braille-monitor --debug-file=/dev/stdout" \
+      "$work/orca.log" </dev/null >/dev/null 2>&1 &
     orca_pid=$!
     for _ in $(seq 1 600); do
       grep -q "Screen reader on" "$spoken" && break
@@ -125,11 +134,11 @@ EOF
     fi
     kill "$orca_pid" 2>/dev/null || true
     wait "$orca_pid" 2>/dev/null || true
-    grep -q "Another screen reader process" "$work/logs/orca.out" || break
+    grep -q "Another screen reader process" "$work/orca.log" || break
   done
   if [ "$started" != yes ]; then
     echo "orca_test: SKIPPED: Orca did not start (it never said \"Screen reader on\"):" >&2
-    tail -20 "$work/logs/orca.out" >&2 || true
+    tail -20 "$work/orca.log" >&2 || true
     exit 77
   fi
   cp "$datafile" "$work/TALVO.DAT"
@@ -144,7 +153,8 @@ EOF
   viewer=$!
   pids+=("$viewer")
   set +e
-  /usr/bin/python3 "$here/orca_check.py" "$datafile" "$spoken" "$work/talvo.log" "$keys" "$work/orca.log"
+  /usr/bin/python3 "$here/orca_check.py" "$part" "$datafile" "$spoken" "$work/talvo.log" "$keys" \
+    "$work/orca.log" "$work/logs/speech-dispatcher.log"
   status=$?
   # The viewer, ended with Ctrl+X, ends well: status 0, and in the sanitizer build no leak.
   if [ "$status" -eq 0 ]; then
@@ -179,9 +189,10 @@ EOF
   exit "$status"
 fi
 
-talvo=$(realpath "${1:?usage: orca_test.sh TALVO DATAFILE}")
-datafile=$(realpath "${2:?usage: orca_test.sh TALVO DATAFILE}")
-for tool in orca speech-dispatcher dbus-run-session dbus-send Xvfb xdotool; do
+talvo=$(realpath "${1:?usage: orca_test.sh TALVO DATAFILE [PART]}")
+datafile=$(realpath "${2:?usage: orca_test.sh TALVO DATAFILE [PART]}")
+part=${3:-reader}
+for tool in orca speech-dispatcher dbus-run-session dbus-send Xvfb xdotool script; do
   command -v "$tool" >/dev/null || { echo "orca_test: $tool missing (see scripts/packages.txt)" >&2; exit 1; }
 done
 [ -x /usr/lib/speech-dispatcher-modules/sd_generic ] ||
@@ -203,4 +214,4 @@ done
 [ ${#own[@]} -gt 0 ] ||
   echo "orca_test: no process namespace can be made here: another Orca of this user is waited for" >&2
 "$here/../desktop/run-under.sh" xvfb "${own[@]}" \
-  dbus-run-session -- "$here/orca_test.sh" --inside "$talvo" "$datafile" "$work"
+  dbus-run-session -- "$here/orca_test.sh" --inside "$talvo" "$datafile" "$work" "$part"

@@ -55,9 +55,11 @@ void PaintPage(HPS hps, const RECTL& window)
     GpiSetTag(hps, 0);
 }
 
+// The page's table: its first child (what the page says after the rows comes next).
 QAccessibleInterface* Table(QAccessibleInterface* page)
 {
-    return page->childCount() == 1 ? page->child(0) : nullptr;
+    QAccessibleInterface* first = page->childCount() > 0 ? page->child(0) : nullptr;
+    return first != nullptr && first->role() == QAccessible::Table ? first : nullptr;
 }
 
 QString Name(QAccessibleInterface* node)
@@ -427,7 +429,7 @@ TEST_F(AccessibleTest, DialogEntryAndListAreNamedByTheirLabels)
           [&] { WinDlgBox(HWND_DESKTOP, client_, FillingProc, 0, PICK_DIALOG, nullptr); });
 }
 
-TEST_F(AccessibleTest, MessageBoxIsReadWithItsCaptionAndText)
+TEST_F(AccessibleTest, MessageBoxIsReadWithItsCaptionAndItsTextOnce)
 {
     Drive({Until([] {
                return qobject_cast<QMessageBox*>(qtdriver::WidgetFor(winsys::ActiveModal())) !=
@@ -437,12 +439,252 @@ TEST_F(AccessibleTest, MessageBoxIsReadWithItsCaptionAndText)
                QWidget* box = qtdriver::WidgetFor(winsys::ActiveModal());
                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
                EXPECT_EQ(iface->text(QAccessible::Name), "2005");
-               EXPECT_EQ(iface->text(QAccessible::Description),
-                         "No bowl games on file for this year");
+               // The text is the box's label; a description saying it again is read too.
+               int texts = 0;
+               for (int i = 0; i < iface->childCount(); ++i)
+                   texts += iface->child(i)->text(QAccessible::Name) ==
+                            "No bowl games on file for this year";
+               EXPECT_EQ(texts, 1);
+               EXPECT_EQ(iface->text(QAccessible::Description), "");
                winsys::input::MessageBoxAnswered(winsys::ActiveModal(), MBID_OK);
            })},
           [&] {
               WinMessageBox(HWND_DESKTOP, client_, "No bowl games on file for this year", "2005", 1,
                             MB_OK | MB_ICONEXCLAMATION);
           });
+}
+
+namespace {
+
+QAccessibleInterface* Accessible(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+QLabel* LabelShowing(QWidget* dialog, const QString& text)
+{
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(AccessibleTest, EntryFieldIsOneRunOfItsWholeTextAndItsEditsReachTheWindow)
+{
+    HWND entryWindow = NULLHANDLE;
+    QLineEdit* entry = nullptr;
+    Drive({Until([] { return winsys::ActiveModal() != NULLHANDLE; }), Do([&] {
+               entry = qtdriver::WidgetFor(winsys::ActiveModal())->findChild<QLineEdit*>();
+               ASSERT_NE(entry, nullptr);
+               entryWindow = qtdriver::HandleOf(entry);
+               QAccessibleTextInterface* text = Accessible(entry)->textInterface();
+               ASSERT_NE(text, nullptr);
+               EXPECT_EQ(text->text(0, text->characterCount()), "19");
+               // A reader builds the field's line from its runs of attributes: one run over
+               // the whole text, from any offset in it (Qt's own gives an empty run at
+               // each, read as "1").
+               for (int offset = 0; offset <= 2; ++offset) {
+                   SCOPED_TRACE(offset);
+                   int start = -1, end = -1;
+                   text->attributes(offset, &start, &end);
+                   EXPECT_EQ(start, 0);
+                   EXPECT_EQ(end, 2);
+               }
+               entry->selectAll();
+               QTest::keyClicks(entry, "Rose");
+           }),
+           Until([&] { return winsys::Find(entryWindow)->text == "Rose"; }), Do([&] {
+               QAccessibleTextInterface* text = Accessible(entry)->textInterface();
+               int start = -1, end = -1;
+               text->attributes(3, &start, &end);
+               EXPECT_EQ(end - start, 4);
+               // An edit a reader makes is an edit of the user's: the window has it.
+               Accessible(entry)->editableTextInterface()->replaceText(0, 4, "Iowa");
+           }),
+           Until([&] { return winsys::Find(entryWindow)->text == "Iowa"; }),
+           Do([] { winsys::input::Close(winsys::ActiveModal()); })},
+          [&] { WinDlgBox(HWND_DESKTOP, client_, FillingProc, 0, PICK_DIALOG, nullptr); });
+}
+
+TEST_F(AccessibleTest, TextsOnOneLineReadAsThatLineAndShortLooseTextsDescribeTheDialog)
+{
+    struct Case {
+        ULONG dialog;
+        const char* description;
+    };
+    // A dialog of short texts is described by them (a reader speaks longer ones by
+    // themselves); the texts that label a field or a list are the field's and the list's.
+    const Case cases[] = {{LINES_DIALOG, ""}, {ABOUT_DIALOG, "TALVO"}, {PICK_DIALOG, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        Drive({Until([] { return winsys::ActiveModal() != NULLHANDLE; }), Do([&] {
+                   QWidget* dialog = qtdriver::WidgetFor(winsys::ActiveModal());
+                   EXPECT_EQ(Accessible(dialog)->role(), QAccessible::Dialog);
+                   EXPECT_EQ(Accessible(dialog)->text(QAccessible::Description), c.description);
+                   if (c.dialog == LINES_DIALOG) {
+                       // The line's first text carries the line, left to right; the hint
+                       // beside it is read with it, not again on its own.
+                       QAccessibleInterface* line =
+                           Accessible(LabelShowing(dialog, "   -   by year"));
+                       QAccessibleInterface* hint = Accessible(LabelShowing(dialog, "(ctrl-y)"));
+                       ASSERT_NE(line, nullptr);
+                       ASSERT_NE(hint, nullptr);
+                       EXPECT_EQ(line->text(QAccessible::Name), "   -   by year (ctrl-y)");
+                       EXPECT_FALSE(line->state().invisible);
+                       EXPECT_TRUE(hint->state().invisible);
+                       EXPECT_TRUE(hint->state().offscreen);
+                       QAccessibleInterface* heading =
+                           Accessible(LabelShowing(dialog, "Keys of the views"));
+                       EXPECT_EQ(heading->text(QAccessible::Name), "Keys of the views");
+                       EXPECT_FALSE(heading->state().invisible);
+                   }
+                   if (c.dialog == PICK_DIALOG) {
+                       // Still the label of its field, for readers that follow that.
+                       QAccessibleInterface* label = Accessible(LabelShowing(dialog, "Name:"));
+                       const auto labelled = label->relations(QAccessible::Labelled);
+                       ASSERT_EQ(labelled.size(), 1);
+                       EXPECT_EQ(labelled.front().first->object(), dialog->findChild<QLineEdit*>());
+                   }
+                   winsys::input::Close(winsys::ActiveModal());
+               })},
+              [&] { WinDlgBox(HWND_DESKTOP, client_, FillingProc, 0, c.dialog, nullptr); });
+    }
+}
+
+namespace {
+
+// A page like the team view's, scrolled `sideways` pixels to the right: a row of a
+// season (drawn with its colon, as the bowl view draws one) and a team, both links, and
+// below the rows what the page says after them.
+LONG sideways = 0;
+
+void PaintRecordPage(HPS hps, const RECTL& window)
+{
+    WinFillRect(hps, &window, CLR_BLACK);
+    GpiSetColor(hps, CLR_DARKCYAN);
+    GpiSetTag(hps, 1);
+    POINTL year{40 - sideways, 200};
+    GpiCharStringAt(hps, &year, 5, "1987:");
+    GpiSetTag(hps, 3);
+    POINTL team{160 - sideways, 200};
+    GpiCharStringAt(hps, &team, 4, "Iowa");
+    GpiSetTag(hps, 0);
+    POINTL record{40 - sideways, 150};
+    GpiCharStringAt(hps, &record, 18, "Bowl Record: 1-0-0");
+}
+
+}  // namespace
+
+TEST_F(AccessibleTest, LinkIsNamedWithoutTheColonItsTextEndsWith)
+{
+    sideways = 0;
+    clientPainter = PaintRecordPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    Drive({Do([&] {
+        QAccessibleTableInterface* t = Table(Page())->tableInterface();
+        EXPECT_EQ(Name(t->cellAt(0, 0)), "1987:");  // the cell as drawn
+        EXPECT_EQ(Name(t->cellAt(0, 0)->child(0)), "1987");
+        EXPECT_EQ(Name(t->cellAt(0, 1)->child(0)), "Iowa");
+    })});
+}
+
+TEST_F(AccessibleTest, LineOnTheScreenIsWhatShowsOfItSentencesAreTheDrawnLines)
+{
+    // Scrolled so far that the season lies wholly left of the window, the team inside it,
+    // and the record cut by the window's left edge.
+    const QFontMetrics fm(qtdriver::ClientFont());
+    sideways = 40 + fm.horizontalAdvance("1987:") + 1;
+    clientPainter = PaintRecordPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    Drive({Do([&] {
+        QAccessibleTextInterface* text = Page()->textInterface();
+        const QString all = text->text(0, text->characterCount());
+        ASSERT_EQ(all, "1987: Iowa\nBowl Record: 1-0-0\n");
+        int start = -1, end = -1;
+        // From anywhere in the drawn line, the screen's line is the team alone.
+        for (const int offset : {0, 3, 6, 9}) {
+            SCOPED_TRACE(offset);
+            EXPECT_EQ(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), "Iowa");
+            EXPECT_EQ(start, 6);
+            EXPECT_EQ(end, 10);
+        }
+        const QString cut = text->textAtOffset(11, QAccessible::LineBoundary, &start, &end);
+        EXPECT_TRUE(QString("Bowl Record: 1-0-0").endsWith(cut) && cut.size() < 18)
+            << cut.toStdString();
+        EXPECT_GE(text->characterRect(start).left(), ClientWidget()->mapToGlobal(QPoint(0, 0)).x());
+        EXPECT_EQ(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end), cut);
+        // Reading on takes the drawn lines whole.
+        EXPECT_EQ(text->textAtOffset(9, QAccessible::SentenceBoundary, &start, &end), "1987: Iowa");
+        EXPECT_EQ(text->textAfterOffset(3, QAccessible::SentenceBoundary, &start, &end),
+                  "Bowl Record: 1-0-0");
+    })});
+}
+
+TEST_F(AccessibleTest, CaretPutOnALineOutsideTheWindowScrollsItInAsTheArrowKeysWould)
+{
+    shift = 0;
+    title = "1987 TALVORAMA";
+    clientPainter = PaintPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    int iowa = 0;
+    LONG lines = 0;
+    Drive({Do([&] {
+               QAccessibleTextInterface* text = Page()->textInterface();
+               iowa = int(text->text(0, text->characterCount()).indexOf("Iowa"));
+               // Drawn on the baseline 100 pixels below the window's bottom.
+               const winsys::Window* w = winsys::Find(client_);
+               const FONTMETRICS fm = winsys::TheDriver().QueryFontMetrics(*w);
+               lines = (100 + fm.lMaxDescender + fm.lMaxBaselineExt - 1) / fm.lMaxBaselineExt;
+               Forget();
+               text->setCursorPosition(iowa + 2);
+               EXPECT_EQ(text->cursorPosition(), iowa + 2);
+           }),
+           Until([&] { return LONG(Received(WM_VSCROLL).size()) >= lines; }), Do([&] {
+               for (const Message& m : Received(WM_VSCROLL))
+                   EXPECT_EQ(SHORT2FROMMP(m.mp2), SB_LINEDOWN);
+               EXPECT_EQ(LONG(Received(WM_VSCROLL).size()), lines);
+               // A line that shows is left where it is.
+               Forget();
+               Page()->textInterface()->setCursorPosition(0);
+           }),
+           Until([] { return !winsys::HasPendingWork(); }),
+           Do([] { EXPECT_TRUE(Received(WM_VSCROLL).empty()); })});
+}
+
+TEST_F(AccessibleTest, TabReachesWhatThePageSaysAfterItsRowsWhichOpensNothing)
+{
+    sideways = 0;
+    clientPainter = PaintRecordPage;
+    WinInvalidateRect(client_, nullptr, FALSE);
+    Drive({Do([&] {
+               ClientWidget()->setFocus();
+               for (int i = 0; i < 3; ++i)
+                   QTest::keyClick(ClientWidget(), Qt::Key_Tab);
+           }),
+           Until([&] {
+               return Page()->focusChild() != nullptr &&
+                      Name(Page()->focusChild()) == "Bowl Record: 1-0-0";
+           }),
+           Do([&] {
+               QAccessibleInterface* record = Page()->focusChild();
+               EXPECT_EQ(record, Table(Page())->tableInterface()->summary());
+               // In the tree after the table, and like it left to the page's text for
+               // review on the screen.
+               ASSERT_EQ(Page()->childCount(), 2);
+               EXPECT_EQ(Page()->child(1), record);
+               EXPECT_EQ(record->parent(), Page());
+               EXPECT_EQ(Page()->indexOfChild(record), 1);
+               EXPECT_TRUE(record->state().offscreen);
+               EXPECT_EQ(record->role(), QAccessible::StaticText);
+               EXPECT_TRUE(record->state().focusable);
+               EXPECT_TRUE(record->state().focused);
+               Forget();
+               QTest::keyClick(ClientWidget(), Qt::Key_Return);
+           }),
+           Until([] { return !Received(WM_CHAR).empty() && !winsys::HasPendingWork(); }), Do([&] {
+               EXPECT_TRUE(Received(WM_BUTTON1DBLCLK).empty());
+               EXPECT_EQ(Name(Page()->focusChild()), "Bowl Record: 1-0-0");
+           })});
 }
