@@ -206,8 +206,7 @@ void MenuBarWidget::keyPressEvent(QKeyEvent* event)
         QMenuBar::keyPressEvent(event);
         event->accept();
         return;
-    default:
-        break;
+    default: break;
     }
     QMenuBar::keyPressEvent(event);
     if (event->isAccepted()) {

@@ -152,28 +152,26 @@ TEST_F(MenuKeys, AfterAltAloneAnAcceleratorReachesTheProgramAndOneEscapeGivesThe
 // The bar keeps the keyboard, and the arrows and Enter still choose in it.
 TEST_F(MenuKeys, AltsPressHandedOnAfterItsReleaseLeavesTheBarItsKeyboard)
 {
-    Drive(Script({{AltAlone(), Do([this] {
-                       ASSERT_TRUE(Bar()->hasFocus());
-                       Forget();
-                       // As a reader hands it on: to the window, which gives it to the
-                       // widget that now has the keyboard.
-                       for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                           QKeyEvent late(type, Qt::Key_Alt,
-                                          type == QEvent::KeyPress ? Qt::AltModifier
-                                                                   : Qt::NoModifier);
-                           QCoreApplication::sendEvent(Bar()->window()->windowHandle(), &late);
-                       }
-                   }),
-                   Do([this] {
-                       EXPECT_TRUE(Bar()->hasFocus());
-                       EXPECT_EQ(Bar()->activeAction(), Bar()->actions()[0]);
-                       KeyToFocus(Qt::Key_Right);
-                       KeyToFocus(Qt::Key_Return);
-                   }),
-                   Until([this] {
-                       return Bar()->activeAction() == nullptr && ClientWidget()->hasFocus();
-                   }),
-                   Do([] { EXPECT_EQ(Commands(), std::vector<USHORT>{CMD_EXIT}); })}}));
+    Drive(Script(
+        {{AltAlone(), Do([this] {
+              ASSERT_TRUE(Bar()->hasFocus());
+              Forget();
+              // As a reader hands it on: to the window, which gives it to the
+              // widget that now has the keyboard.
+              for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                  QKeyEvent late(type, Qt::Key_Alt,
+                                 type == QEvent::KeyPress ? Qt::AltModifier : Qt::NoModifier);
+                  QCoreApplication::sendEvent(Bar()->window()->windowHandle(), &late);
+              }
+          }),
+          Do([this] {
+              EXPECT_TRUE(Bar()->hasFocus());
+              EXPECT_EQ(Bar()->activeAction(), Bar()->actions()[0]);
+              KeyToFocus(Qt::Key_Right);
+              KeyToFocus(Qt::Key_Return);
+          }),
+          Until([this] { return Bar()->activeAction() == nullptr && ClientWidget()->hasFocus(); }),
+          Do([] { EXPECT_EQ(Commands(), std::vector<USHORT>{CMD_EXIT}); })}}));
 }
 
 // A dialog or a box ended: the main window is active again and its client has the keys.
