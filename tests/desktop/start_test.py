@@ -234,6 +234,10 @@ def first_keys(screen, main):
     screen.keys("Control_L", "y")
     dialog = wait_until("the Year dialog shown after Ctrl+Y",
                         lambda: screen.shown_named(YEAR_DIALOG))
+    # Escape once the dialog has the keyboard, as a user presses it once the dialog shows
+    # its field ready: before that, on a busy machine, the key goes to the main window.
+    wait_until("the keyboard focus in the Year dialog", lambda: screen.focus_in(dialog),
+               seen=lambda _: f"the focus on {screen.d.get_input_focus().focus}")
     screen.keys("Escape")
     wait_until("the Year dialog gone after Escape", lambda: not screen.viewable(dialog))
     wait_until("the keyboard focus back on the main window", lambda: screen.focus_in(main))
