@@ -32,23 +32,13 @@ int main(int argc, char** argv, char** envp)
 {
     // First of all: a closed standard error would otherwise be the X connection's number,
     // and the program's messages and Qt's warnings would go into that socket.
-    const int closed = OpenStandardDescriptors();
-    if (closed < 0) {
-        std::fprintf(stderr,
-                     "talvo: cannot open /dev/null for a closed standard input, output "
-                     "or error: %s\n",
-                     std::strerror(errno));
+    const int closed = OpenStandardDescriptors("talvo");
+    if (closed < 0)
         return 1;
-    }
     const CommandLine line = ReadCommandLine(argc, argv);
-    // --help and --version on a closed standard output fail as they did before /dev/null
-    // stood in for it.
-    std::FILE* out = line.action == CommandLine::Help || line.action == CommandLine::Version
-                         ? (closed & 2) != 0 ? OpenClosedOutput() : stdout
-                         : nullptr;
     switch (line.action) {
-    case CommandLine::Help: return Print(HelpText(), out != nullptr ? out : stdout);
-    case CommandLine::Version: return Print(VersionText(), out != nullptr ? out : stdout);
+    case CommandLine::Help: return Print(HelpText(), ProgramOutput(closed));
+    case CommandLine::Version: return Print(VersionText(), ProgramOutput(closed));
     case CommandLine::Error: std::fprintf(stderr, "%s\n", line.message.c_str()); return 2;
     case CommandLine::Run: break;
     }

@@ -5,8 +5,12 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
-int OpenStandardDescriptors()
+namespace {
+
+// Descriptors 0, 1 and 2 opened where closed; -1 when one could not be (errno says why).
+int OpenClosed()
 {
     int closed = 0;
     for (int fd = 0; fd <= 2; ++fd) {
@@ -32,12 +36,28 @@ int OpenStandardDescriptors()
     return closed;
 }
 
-std::FILE* OpenClosedOutput()
+}  // namespace
+
+int OpenStandardDescriptors(const char* program)
 {
+    const int closed = OpenClosed();
+    if (closed < 0)
+        std::fprintf(stderr,
+                     "%s: cannot open /dev/null for a closed standard input, output or error: "
+                     "%s\n",
+                     program, std::strerror(errno));
+    return closed;
+}
+
+std::FILE* ProgramOutput(int closed)
+{
+    if ((closed & 2) == 0)
+        return stdout;
     cookie_io_functions_t io{};
     io.write = [](void*, const char*, std::size_t) -> ssize_t {
         errno = EBADF;
         return -1;
     };
-    return ::fopencookie(nullptr, "w", io);
+    std::FILE* failing = ::fopencookie(nullptr, "w", io);
+    return failing != nullptr ? failing : stdout;
 }
