@@ -142,18 +142,17 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, const NameKey (&keys)
     }
     // New names take the next slots of teamTable, the first team before the second; a
     // name's number is the slot it took.
-    if (new1) {
-        team1 = teamCount;
-        loader.teams.Add(key1, hash1, team1);
-        recordTables.teamSlots[team1] = static_cast<std::int16_t>(team1);
-        std::memcpy(teamTable[teamCount++], f.team1, NAME_BYTES);
-    }
-    if (new2) {
-        team2 = teamCount;
-        loader.teams.Add(key2, hash2, team2);
-        recordTables.teamSlots[team2] = static_cast<std::int16_t>(team2);
-        std::memcpy(teamTable[teamCount++], f.team2, NAME_BYTES);
-    }
+    const auto addTeam = [&loader](const NameKey& key, std::uint32_t hash, const char* name) {
+        const int team = teamCount;
+        loader.teams.Add(key, hash, team);
+        recordTables.teamSlots[team] = static_cast<std::int16_t>(team);
+        std::memcpy(teamTable[teamCount++], name, NAME_BYTES);
+        return team;
+    };
+    if (new1)
+        team1 = addTeam(key1, hash1, f.team1);
+    if (new2)
+        team2 = addTeam(key2, hash2, f.team2);
     if (team2 < 0)
         team2 = team1;  // the same name on both sides
 
@@ -184,13 +183,6 @@ LineOutcome StoreGame(Loader& loader, const LineFields& f, const NameKey (&keys)
 
     stored = record;
     return LineOutcome::Accepted;
-}
-
-// The record of this number.
-GameRecord* RecordNumbered(std::uint32_t number)
-{
-    const unsigned shift = recordTables.blockShift;
-    return recordTables.blocks[number >> shift] + (number & ((1u << shift) - 1));
 }
 
 // After the names are sorted: each team number's slot, and the team view's table by

@@ -35,6 +35,9 @@ struct RecordTables {
 };
 extern RecordTables recordTables;
 
+// The record of this number, its place in file order (defined after GameRecord).
+inline GameRecord* RecordNumbered(std::uint32_t number);
+
 struct RecordAccess;
 
 }  // namespace catalogue_detail
@@ -70,11 +73,7 @@ public:
     // The next game of the same bowl, in file order, or nullptr.
     const GameRecord* nextInBowl() const
     {
-        if (nextInBowl_ == 0)
-            return nullptr;
-        const std::uint32_t n = nextInBowl_ - 1;
-        const unsigned shift = catalogue_detail::recordTables.blockShift;
-        return catalogue_detail::recordTables.blocks[n >> shift] + (n & ((1u << shift) - 1));
+        return nextInBowl_ == 0 ? nullptr : catalogue_detail::RecordNumbered(nextInBowl_ - 1);
     }
 
     // The teams' slots in teamTable, and the season's slot in yearIndex.
@@ -90,6 +89,12 @@ private:
     std::uint32_t score2_ : 7, month_ : 7, day_ : 7, continues_ : 1, lastInBlock_ : 1, : 9;
     std::uint32_t nextInBowl_;  // the next game's number + 1, 0 for none
 };
+
+inline GameRecord* catalogue_detail::RecordNumbered(std::uint32_t number)
+{
+    const unsigned shift = recordTables.blockShift;
+    return recordTables.blocks[number >> shift] + (number & ((1u << shift) - 1));
+}
 
 struct BowlEntry {
     char name[20];
